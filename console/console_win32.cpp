@@ -1,0 +1,36 @@
+// The console on Windows is the console output device, CONOUT$, which
+// standard output redirection does not touch.
+#include <cstdlib>
+
+#include <windows.h>
+
+#include "console.h"
+
+namespace {
+
+HANDLE consoleHandle = nullptr;  // nullptr: not opened yet
+bool consoleTried = false;
+
+void closeConsole() {
+    CloseHandle(consoleHandle);
+    consoleHandle = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void consolePutChar(char c) {
+    if (!consoleTried) {
+        consoleTried = true;
+        consoleHandle = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        if (consoleHandle != INVALID_HANDLE_VALUE) {
+            std::atexit(closeConsole);
+        }
+    }
+    if (consoleHandle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD written = 0;
+    WriteConsoleA(consoleHandle, &c, 1, &written, nullptr);
+}

@@ -1,0 +1,206 @@
+#include "simboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cbw32.h"
+
+namespace {
+
+constexpr int kBoard = 0;
+constexpr int kPortA = 10;
+constexpr int kPortB = 11;
+constexpr int kOutput = 1;
+constexpr int kInput = 2;
+constexpr int kLoopback = -1;
+
+struct Port {
+    int direction = kInput;
+    uint8_t latch = 0;
+};
+
+struct Board {
+    bool settingsRead = false;
+    int settingStatus = SIM_NO_ERROR;  // non-zero: every call fails with it
+    int portBPattern = kLoopback;
+    Port a;
+    Port b;
+};
+
+Board board;
+
+// Parses "0".."255" or "0x00".."0xFF" exactly; returns -1 for anything else.
+int parsePattern(const char *text) {
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (*text == '\0') {
+        return -1;
+    }
+    int value = 0;
+    for (; *text != '\0'; ++text) {
+        int digit = -1;
+        if (*text >= '0' && *text <= '9') {
+            digit = *text - '0';
+        } else if (base == 16 && *text >= 'a' && *text <= 'f') {
+            digit = *text - 'a' + 10;
+        } else if (base == 16 && *text >= 'A' && *text <= 'F') {
+            digit = *text - 'A' + 10;
+        }
+        if (digit < 0 || digit >= base) {
+            return -1;
+        }
+        value = value * base + digit;
+        if (value > 0xFF) {
+            return -1;
+        }
+    }
+    return value;
+}
+
+bool isUnset(const char *text) { return text == nullptr || *text == '\0'; }
+
+int settingError(const char *name, const char *text, const char *accepted) {
+    std::fprintf(stderr, "dio simulated board: %s=\"%.64s\" is not valid; %s.\n", name, text,
+                 accepted);
+    return SIM_BAD_SETTING;
+}
+
+void readSettings() {
+    board.settingsRead = true;
+    board.settingStatus = SIM_NO_ERROR;
+    board.portBPattern = kLoopback;
+
+    const char *presence = std::getenv("DIO_SIM_BOARD");
+    if (!isUnset(presence) && std::strcmp(presence, "present") != 0) {
+        if (std::strcmp(presence, "absent") == 0) {
+            board.settingStatus = SIM_NO_BOARD;
+        } else {
+            board.settingStatus = settingError("DIO_SIM_BOARD", presence,
+                                               "use \"present\" or \"absent\", or leave it unset");
+            return;
+        }
+    }
+
+    const char *pattern = std::getenv("DIO_SIM_PORTB");
+    if (!isUnset(pattern)) {
+        board.portBPattern = parsePattern(pattern);
+        if (board.portBPattern < 0) {
+            board.portBPattern = kLoopback;
+            board.settingStatus =
+                settingError("DIO_SIM_PORTB", pattern,
+                             "use 0 to 255 in decimal or 0x00 to 0xFF in hex, or leave it "
+                             "unset for the loopback cable from port A");
+        }
+    }
+}
+
+// Checks every call makes first: the settings, and the board number.
+int checkBoard(int boardNum) {
+    if (!board.settingsRead) {
+        readSettings();
+    }
+    if (board.settingStatus != SIM_NO_ERROR) {
+        return board.settingStatus;
+    }
+    return boardNum == kBoard ? SIM_NO_ERROR : SIM_BAD_BOARD;
+}
+
+Port *findPort(int portNum) {
+    if (portNum == kPortA) {
+        return &board.a;
+    }
+    if (portNum == kPortB) {
+        return &board.b;
+    }
+    return nullptr;
+}
+
+// What an input port's lines carry: the pattern held on B, or through the
+// cable whatever the other port drives.
+uint8_t inputLines(int portNum) {
+    if (portNum == kPortB && board.portBPattern != kLoopback) {
+        return static_cast<uint8_t>(board.portBPattern);
+    }
+    if (board.portBPattern != kLoopback) {
+        return 0;  // the cable is gone: A's lines are undriven
+    }
+    const Port &other = portNum == kPortA ? board.b : board.a;
+    return other.direction == kOutput ? other.latch : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    Port *port = findPort(portNum);
+    if (port == nullptr) {
+        return SIM_BAD_PORT;
+    }
+    if (direction != kOutput && direction != kInput) {
+        return SIM_BAD_DIRECTION;
+    }
+    port->direction = direction;
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    Port *port = findPort(portNum);
+    if (port == nullptr) {
+        return SIM_BAD_PORT;
+    }
+    if (port->direction != kOutput) {
+        return SIM_PORT_IS_INPUT;
+    }
+    if (dataValue > 0xFF) {
+        return SIM_BAD_VALUE;
+    }
+    port->latch = static_cast<uint8_t>(dataValue);
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    const Port *port = findPort(portNum);
+    if (port == nullptr) {
+        return SIM_BAD_PORT;
+    }
+    if (dataValue == nullptr) {
+        return SIM_BAD_POINTER;
+    }
+    *dataValue = port->direction == kOutput ? port->latch : inputLines(portNum);
+    return SIM_NO_ERROR;
+}
+
+void simReset(void) { board = Board{}; }
+
+void simHoldPortB(int pattern) {
+    if (!board.settingsRead) {
+        readSettings();
+    }
+    board.portBPattern = pattern >= 0 && pattern <= 0xFF ? pattern : kLoopback;
+}
+
+int simDirection(int portNum) {
+    const Port *port = findPort(portNum);
+    return port == nullptr ? -1 : port->direction;
+}
+
+int simLatch(int portNum) {
+    const Port *port = findPort(portNum);
+    return port == nullptr ? -1 : port->latch;
+}
+
+}  // extern "C"

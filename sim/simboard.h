@@ -1,0 +1,64 @@
+/* The simulated board: an implementation of the driver library's calls
+ * (cbw32.h) for one board, number 0, built as the library itself so that
+ * programs use it in place of the vendor's.
+ *
+ * Model
+ *   Ports A (10) and B (11), 8 lines each, both inputs at power-on.
+ *   A port set as output drives its lines with the last value written; reading
+ *   it gives that value back. An input port reads the lines it is wired to.
+ *   A loopback cable joins A's lines to B's, so either one, as an input, reads
+ *   what the other drives as an output. Undriven lines read 0.
+ *
+ * Settings (environment, read on the first call after load or simReset)
+ *   DIO_SIM_PORTB  unset or empty: the loopback cable.
+ *                  0 to 255, or 0x00 to 0xFF: port B's lines are held at that
+ *                  pattern instead, and the cable is gone.
+ *   DIO_SIM_BOARD  unset, empty or "present": the board answers.
+ *                  "absent": every call fails with SIM_NO_BOARD.
+ *   Any other value gets one message on stderr, and every call then fails
+ *   with SIM_BAD_SETTING.
+ *
+ * The back door below lets tests set inputs and read outputs directly. */
+#ifndef SIMBOARD_H
+#define SIMBOARD_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status codes of the simulated board; 0 is success. */
+enum {
+    SIM_NO_ERROR = 0,
+    SIM_BAD_BOARD = 1001,     /* board number is not 0 */
+    SIM_NO_BOARD = 1002,      /* DIO_SIM_BOARD=absent */
+    SIM_BAD_PORT = 1003,      /* port code is neither 10 nor 11 */
+    SIM_BAD_DIRECTION = 1004, /* direction code is neither 1 nor 2 */
+    SIM_PORT_IS_INPUT = 1005, /* write to a port set as input */
+    SIM_BAD_VALUE = 1006,     /* value does not fit the port's 8 lines */
+    SIM_BAD_POINTER = 1007,   /* null place for a read value */
+    SIM_BAD_SETTING = 1008    /* a setting is malformed */
+};
+
+/* Back door for tests. */
+
+/* Returns the board to its power-on state; settings are read again on the
+ * next call. */
+void simReset(void);
+
+/* Holds port B's lines at `pattern` (0 to 255), or with -1 puts the loopback
+ * cable back. */
+void simHoldPortB(int pattern);
+
+/* The direction code of a port (1 output, 2 input), or -1 for a bad port. */
+int simDirection(int portNum);
+
+/* The value a port's output latch holds, or -1 for a bad port. */
+int simLatch(int portNum);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SIMBOARD_H */

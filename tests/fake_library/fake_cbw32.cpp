@@ -1,0 +1,75 @@
+// A stand-in driver library for whole-program tests, built as libcbw32.so in
+// a folder of its own and put first on the library search path. It logs every
+// call, one line each, to the file FAKE_CBW32_LOG, and answers as told:
+//   FAKE_CBW32_FAIL   "all": every call returns 5; N: only the Nth call does
+//   FAKE_CBW32_VALUE  what a successful cbDIn stores (default 0xFF)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cbw32.h"
+
+namespace {
+
+constexpr int kFailure = 5;
+
+struct Log {
+    std::FILE *file = nullptr;
+    ~Log() {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+};
+
+Log log;
+long callCount = 0;
+
+// Logs one call and returns the status it is told to.
+int answer(const char *line) {
+    ++callCount;
+    if (log.file == nullptr) {
+        if (const char *path = std::getenv("FAKE_CBW32_LOG"); path != nullptr) {
+            log.file = std::fopen(path, "w");
+        }
+    }
+    if (log.file != nullptr) {
+        std::fprintf(log.file, "%s\n", line);
+    }
+    const char *fail = std::getenv("FAKE_CBW32_FAIL");
+    if (fail == nullptr) {
+        return 0;
+    }
+    const bool fails = std::strcmp(fail, "all") == 0 || std::strtol(fail, nullptr, 10) == callCount;
+    return fails ? kFailure : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbDConfigPort %d %d %d", boardNum, portNum, direction);
+    return answer(line);
+}
+
+int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbDOut %d %d %u", boardNum, portNum, unsigned{dataValue});
+    return answer(line);
+}
+
+int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbDIn %d %d", boardNum, portNum);
+    const int status = answer(line);
+    if (status == 0) {
+        const char *value = std::getenv("FAKE_CBW32_VALUE");
+        *dataValue =
+            static_cast<uint16_t>(value != nullptr ? std::strtoul(value, nullptr, 0) : 0xFFU);
+    }
+    return status;
+}
+
+}  // extern "C"

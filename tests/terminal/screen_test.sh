@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs a program in a real terminal (a detached tmux session, 80x24) and checks
+# what a person would see once it has finished: the expected text alone on
+# the first row, every other row blank, the cursor at the row's start, and
+# the exit status.
+#
+#   screen_test.sh EXPECTED_ROW EXPECTED_STATUS COMMAND [ARG...]
+set -euo pipefail
+
+expected_row=$1
+expected_status=$2
+shift 2
+
+work=$(mktemp -d)
+socket="dio-screen-$$"
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+printf '%q ' "$@" > "$work/command"
+# The pane's shell runs the program, then notes its status and waits, so the
+# screen stays as the program left it.
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
+    "stty -echo; $(cat "$work/command") 2>/dev/null; echo \$? > '$work/status'; sleep 600"
+
+for _ in $(seq 1 1200); do
+    [ -s "$work/status" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/status" ]; then
+    echo "FAIL: the program did not finish within 120 s"
+    exit 1
+fi
+
+screen=$(tmux -L "$socket" capture-pane -p)
+cursor=$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')
+status=$(cat "$work/status")
+
+echo "screen:"
+printf '%s\n' "$screen" | sed 's/^/|/'
+echo "cursor: $cursor; exit status: $status"
+
+failed=0
+first_row=$(printf '%s\n' "$screen" | head -n 1)
+other_rows=$(printf '%s\n' "$screen" | tail -n +2 | tr -d ' \n')
+if [ "$first_row" != "$expected_row" ]; then
+    echo "FAIL: first row is '$first_row', expected '$expected_row'"
+    failed=1
+fi
+if [ -n "$other_rows" ]; then
+    echo "FAIL: other rows are not blank"
+    failed=1
+fi
+if [ "$cursor" != "0,0" ]; then
+    echo "FAIL: cursor at $cursor, expected 0,0 (start of the first row)"
+    failed=1
+fi
+if [ "$status" != "$expected_status" ]; then
+    echo "FAIL: exit status $status, expected $expected_status"
+    failed=1
+fi
+[ "$failed" = 0 ] && echo "PASS"
+exit "$failed"

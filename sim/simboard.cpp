@@ -14,6 +14,12 @@ constexpr int kPortB = 11;
 constexpr int kOutput = 1;
 constexpr int kInput = 2;
 constexpr int kLoopback = -1;
+constexpr int kAnalogInputs = 8;
+constexpr int kAnalogOutputs = 2;
+constexpr int kAnalogInputRange = 1;   // -10 V to +10 V
+constexpr int kAnalogOutputRange = 0;  // -5 V to +5 V
+constexpr uint16_t kZeroVolts = 32768;  // mid-scale in either range
+constexpr int kCounter = 0;
 
 struct Port {
     int direction = kInput;
@@ -26,6 +32,8 @@ struct Board {
     int portBPattern = kLoopback;
     Port a;
     Port b;
+    uint16_t analogOutputs[kAnalogOutputs] = {kZeroVolts, kZeroVolts};
+    uint32_t count = 0;
 };
 
 Board board;
@@ -132,6 +140,20 @@ uint8_t inputLines(int portNum) {
     return other.direction == kOutput ? other.latch : 0;
 }
 
+uint8_t lines(int portNum) {
+    const Port &port = portNum == kPortA ? board.a : board.b;
+    return port.direction == kOutput ? port.latch : inputLines(portNum);
+}
+
+bool counterInput() { return (lines(kPortA) & 1U) != 0; }
+
+// Counts a rising edge of port A's line 0 across a change of the ports.
+void countEdge(bool before) {
+    if (!before && counterInput()) {
+        ++board.count;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -147,7 +169,9 @@ int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
     if (direction != kOutput && direction != kInput) {
         return SIM_BAD_DIRECTION;
     }
+    const bool before = counterInput();
     port->direction = direction;
+    countEdge(before);
     return SIM_NO_ERROR;
 }
 
@@ -165,7 +189,9 @@ int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
     if (dataValue > 0xFF) {
         return SIM_BAD_VALUE;
     }
+    const bool before = counterInput();
     port->latch = static_cast<uint8_t>(dataValue);
+    countEdge(before);
     return SIM_NO_ERROR;
 }
 
@@ -180,7 +206,67 @@ int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
     if (dataValue == nullptr) {
         return SIM_BAD_POINTER;
     }
-    *dataValue = port->direction == kOutput ? port->latch : inputLines(portNum);
+    *dataValue = lines(portNum);
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    if (channel < 0 || channel >= kAnalogInputs) {
+        return SIM_BAD_CHANNEL;
+    }
+    if (range != kAnalogInputRange) {
+        return SIM_BAD_RANGE;
+    }
+    if (dataValue == nullptr) {
+        return SIM_BAD_POINTER;
+    }
+    // The output's voltage, -5 V + 10 V * out / 65536, seen through the
+    // input's -10 V to +10 V: (v + 10 V) / 20 V * 65536 = 16384 + out / 2.
+    *dataValue = channel < kAnalogOutputs
+                     ? static_cast<uint16_t>(16384U + board.analogOutputs[channel] / 2U)
+                     : kZeroVolts;
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    if (channel < 0 || channel >= kAnalogOutputs) {
+        return SIM_BAD_CHANNEL;
+    }
+    if (range != kAnalogOutputRange) {
+        return SIM_BAD_RANGE;
+    }
+    board.analogOutputs[channel] = dataValue;
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    if (counterNum != kCounter) {
+        return SIM_BAD_COUNTER;
+    }
+    if (count == nullptr) {
+        return SIM_BAD_POINTER;
+    }
+    *count = board.count;
+    return SIM_NO_ERROR;
+}
+
+int CBW32_CALL cbCClear(int boardNum, int counterNum) {
+    if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
+        return status;
+    }
+    if (counterNum != kCounter) {
+        return SIM_BAD_COUNTER;
+    }
+    board.count = 0;
     return SIM_NO_ERROR;
 }
 
@@ -190,7 +276,9 @@ void simHoldPortB(int pattern) {
     if (!board.settingsRead) {
         readSettings();
     }
+    const bool before = counterInput();
     board.portBPattern = pattern >= 0 && pattern <= 0xFF ? pattern : kLoopback;
+    countEdge(before);
 }
 
 int simDirection(int portNum) {
@@ -202,5 +290,11 @@ int simLatch(int portNum) {
     const Port *port = findPort(portNum);
     return port == nullptr ? -1 : port->latch;
 }
+
+int simAnalogOutput(int channel) {
+    return channel >= 0 && channel < kAnalogOutputs ? board.analogOutputs[channel] : -1;
+}
+
+void simSetCount(uint32_t count) { board.count = count; }
 
 }  // extern "C"

@@ -9,6 +9,17 @@
  *   A loopback cable joins A's lines to B's, so either one, as an input, reads
  *   what the other drives as an output. Undriven lines read 0.
  *
+ *   Analog inputs 0 to 7 at range 1 (-10 V to +10 V) and analog outputs 0 and
+ *   1 at range 0 (-5 V to +5 V), all in 16-bit raw counts: count 0 is the
+ *   range's bottom, 65536 would be its top. Output n is wired to input n, so
+ *   input n reads 16384 + output / 2, the same voltage through the two
+ *   ranges. Outputs start at 32768 (0 V); inputs 2 to 7 read 32768 (0 V).
+ *   Other range codes are refused with SIM_BAD_RANGE.
+ *
+ *   Counter 0 is 32 bits wide and counts rising edges of port A's line 0,
+ *   which the loopback cable also wires to the counter input; it wraps from
+ *   0xFFFFFFFF to 0. Clearing it sets it to 0.
+ *
  * Settings (environment, read on the first call after load or simReset)
  *   DIO_SIM_PORTB  unset or empty: the loopback cable.
  *                  0 to 255, or 0x00 to 0xFF: port B's lines are held at that
@@ -38,7 +49,10 @@ enum {
     SIM_PORT_IS_INPUT = 1005, /* write to a port set as input */
     SIM_BAD_VALUE = 1006,     /* value does not fit the port's 8 lines */
     SIM_BAD_POINTER = 1007,   /* null place for a read value */
-    SIM_BAD_SETTING = 1008    /* a setting is malformed */
+    SIM_BAD_SETTING = 1008,   /* a setting is malformed */
+    SIM_BAD_CHANNEL = 1009,   /* no such analog channel */
+    SIM_BAD_RANGE = 1010,     /* range code this board does not offer here */
+    SIM_BAD_COUNTER = 1011    /* no such counter */
 };
 
 /* Back door for tests. */
@@ -56,6 +70,12 @@ int simDirection(int portNum);
 
 /* The value a port's output latch holds, or -1 for a bad port. */
 int simLatch(int portNum);
+
+/* The count an analog output channel holds, or -1 for a bad channel. */
+int simAnalogOutput(int channel);
+
+/* Sets counter 0 to `count`, as if that many edges had been counted. */
+void simSetCount(uint32_t count);
 
 #ifdef __cplusplus
 }

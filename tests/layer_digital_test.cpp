@@ -6,6 +6,7 @@
 
 #include "drv1208do.h"
 #include "recording_fake.h"
+#include "value_cases.h"
 
 namespace {
 
@@ -72,26 +73,8 @@ TEST_F(LayerDigital, ConfigPortsTriesBothAndReportsFirstRefusal) {
     }
 }
 
-struct OutCase {
-    const char *name;
-    unsigned int given;
-    std::uint32_t passed;
-};
-
-const OutCase kOutCases[] = {
-    {"0x00", 0x00, 0x00},
-    {"all eight lines high", 255, 255},
-    {"0x55", 0x55, 0x55},
-    {"0xAA", 0xAA, 0xAA},
-    {"largest 16-bit value", 0xFFFF, 0xFFFF},
-    {"bit 16 dropped", 0x1FFFF, 0xFFFF},
-    {"only bit 16", 0x10000, 0x0000},
-    {"high bits dropped", 0x12345678, 0x5678},
-    {"all 32 bits", 0xFFFFFFFF, 0xFFFF},
-};
-
 TEST_F(LayerDigital, OutPassesLow16BitsToTheGivenPort) {
-    for (const OutCase &c : kOutCases) {
+    for (const NarrowingCase &c : kNarrowingCases) {
         SCOPED_TRACE(c.name);
         for (const int port : {DRV_PORT_A, DRV_PORT_B}) {
             fake::reset();
@@ -104,8 +87,6 @@ TEST_F(LayerDigital, OutPassesLow16BitsToTheGivenPort) {
         }
     }
 }
-
-const int kStatuses[] = {0, 1, 11, 1002, -1, 0x7FFFFFFF};
 
 TEST_F(LayerDigital, OutAndInReturnTheLibraryStatusUnchanged) {
     for (const int status : kStatuses) {

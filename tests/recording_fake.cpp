@@ -35,4 +35,28 @@ int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
     return status;
 }
 
+int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) {
+    const int status = record({"cbAIn", boardNum, channel, range, 0, dataValue});
+    if (status == 0) {
+        *dataValue = fake::value16;
+    }
+    return status;
+}
+
+int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) {
+    return record({"cbAOut", boardNum, channel, range, dataValue, nullptr});
+}
+
+int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
+    const int status = record({"cbCIn32", boardNum, counterNum, -1, 0, count});
+    if (status == 0) {
+        *count = fake::value32;
+    }
+    return status;
+}
+
+int CBW32_CALL cbCClear(int boardNum, int counterNum) {
+    return record({"cbCClear", boardNum, counterNum, -1, 0, nullptr});
+}
+
 }  // extern "C"

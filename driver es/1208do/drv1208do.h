@@ -40,6 +40,23 @@ int drvDOut(int boardNum, int portNum, unsigned int value);
  * Returns the library's status. */
 int drvDIn(int boardNum, int portNum, uint16_t *value);
 
+/* Reads one sample of an analog input channel at range DRV_AIN_RANGE, in raw
+ * converter counts; the library stores it through `value`.
+ * Returns the library's status. */
+int drvAIn(int boardNum, int channel, uint16_t *value);
+
+/* Sets an analog output channel at range DRV_AOUT_RANGE, in raw converter
+ * counts. Only the low 16 bits of the value reach the library.
+ * Returns the library's status. */
+int drvAOut(int boardNum, int channel, unsigned int value);
+
+/* Reads a 32-bit counter; the library stores the count through `count`.
+ * Returns the library's status. */
+int drvCIn32(int boardNum, int counterNum, uint32_t *count);
+
+/* Clears a counter to 0. Returns the library's status. */
+int drvCClear(int boardNum, int counterNum);
+
 #ifdef __cplusplus
 }
 #endif

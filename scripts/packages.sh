@@ -21,3 +21,5 @@ install_missing() {
 }
 
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux)
+# The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
+WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)

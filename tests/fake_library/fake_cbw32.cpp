@@ -30,7 +30,7 @@ int answer(const char *line) {
     ++callCount;
     if (log.file == nullptr) {
         if (const char *path = std::getenv("FAKE_CBW32_LOG"); path != nullptr) {
-            log.file = std::fopen(path, "w");
+            log.file = std::fopen(path, "wb");  // the same bytes on every system
         }
     }
     if (log.file != nullptr) {
@@ -70,6 +70,35 @@ int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
             static_cast<uint16_t>(value != nullptr ? std::strtoul(value, nullptr, 0) : 0xFFU);
     }
     return status;
+}
+
+// The rest of the library's calls, so that this one can stand in for it
+// whole; reads store 0.
+int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbAIn %d %d %d", boardNum, channel, range);
+    *dataValue = 0;
+    return answer(line);
+}
+
+int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbAOut %d %d %d %u", boardNum, channel, range,
+                  unsigned{dataValue});
+    return answer(line);
+}
+
+int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbCIn32 %d %d", boardNum, counterNum);
+    *count = 0;
+    return answer(line);
+}
+
+int CBW32_CALL cbCClear(int boardNum, int counterNum) {
+    char line[64];
+    std::snprintf(line, sizeof line, "cbCClear %d %d", boardNum, counterNum);
+    return answer(line);
 }
 
 }  // extern "C"

@@ -4,9 +4,17 @@
 # the first row, every other row blank, the cursor at the row's start, and
 # the exit status.
 #
-#   screen_test.sh EXPECTED_ROW EXPECTED_STATUS COMMAND [ARG...]
+#   screen_test.sh [--stdout-to-file] EXPECTED_ROW EXPECTED_STATUS COMMAND [ARG...]
+#
+# With --stdout-to-file the program's standard output goes to a file, which
+# must stay empty while the screen shows the same.
 set -euo pipefail
 
+redirect=0
+if [ "${1:-}" = --stdout-to-file ]; then
+    redirect=1
+    shift
+fi
 expected_row=$1
 expected_status=$2
 shift 2
@@ -20,10 +28,14 @@ cleanup() {
 trap cleanup EXIT
 
 printf '%q ' "$@" > "$work/command"
-# The pane's shell runs the program, then notes its status and waits, so the
-# screen stays as the program left it.
+if [ "$redirect" = 1 ]; then
+    printf "> '%s' " "$work/stdout" >> "$work/command"
+fi
+# The pane's shell runs the program (standard error stays on the terminal, as
+# Wine needs one standard handle there for its console), then notes its
+# status and waits, so the screen stays as the program left it.
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
-    "stty -echo; $(cat "$work/command") 2>/dev/null; echo \$? > '$work/status'; sleep 600"
+    "stty -echo; $(cat "$work/command"); echo \$? > '$work/status'; sleep 600"
 
 for _ in $(seq 1 1200); do
     [ -s "$work/status" ] && break
@@ -59,6 +71,10 @@ if [ "$cursor" != "0,0" ]; then
 fi
 if [ "$status" != "$expected_status" ]; then
     echo "FAIL: exit status $status, expected $expected_status"
+    failed=1
+fi
+if [ "$redirect" = 1 ] && [ -s "$work/stdout" ]; then
+    echo "FAIL: standard output was not empty: $(head -c 200 "$work/stdout" | od -c | head -3)"
     failed=1
 fi
 [ "$failed" = 0 ] && echo "PASS"

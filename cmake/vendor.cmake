@@ -1,0 +1,57 @@
+# cbw32_vendor: the driver library as the linker sees it.
+#
+# Linux: the simulated board, libcbw32.so, bound by name at load time.
+# Windows: an import library for cbw32.dll, so programs load whichever
+# cbw32.dll Windows finds (the vendor's, normally). With mingw-w64 it is made
+# from our own cmake/cbw32.def; with MSVC, name the vendor's import library in
+# DRV1208DO_VENDOR_IMPORT_LIB, or leave it empty to make one from the .def
+# with `lib /def`.
+add_library(cbw32_vendor INTERFACE)
+set_target_properties(cbw32_vendor PROPERTIES EXPORT_NAME vendor)
+
+if(NOT WIN32)
+    target_link_libraries(cbw32_vendor INTERFACE cbw32)
+else()
+    set(DRV1208DO_VENDOR_IMPORT_LIB "" CACHE FILEPATH
+        "Import library for cbw32.dll; empty: make one from cmake/cbw32.def")
+    set(def "${PROJECT_SOURCE_DIR}/cmake/cbw32.def")
+    if(DRV1208DO_VENDOR_IMPORT_LIB)
+        set(import_lib "${DRV1208DO_VENDOR_IMPORT_LIB}")
+    elseif(MSVC)
+        set(import_lib "${PROJECT_BINARY_DIR}/vendor/cbw32.lib")
+        add_custom_command(OUTPUT "${import_lib}"
+            COMMAND "${CMAKE_AR}" /nologo /machine:x86 "/def:${def}" "/out:${import_lib}"
+            DEPENDS "${def}" VERBATIM)
+    else()
+        find_program(DLLTOOL NAMES "${CMAKE_DLLTOOL}" dlltool REQUIRED)
+        set(import_lib "${PROJECT_BINARY_DIR}/vendor/libcbw32.a")
+        add_custom_command(OUTPUT "${import_lib}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/vendor"
+            COMMAND "${DLLTOOL}" --kill-at --input-def "${def}" --dllname cbw32.dll
+                    --output-lib "${import_lib}"
+            DEPENDS "${def}" VERBATIM)
+    endif()
+    if(NOT DRV1208DO_VENDOR_IMPORT_LIB)
+        add_custom_target(cbw32_import_lib DEPENDS "${import_lib}")
+        add_dependencies(cbw32_vendor cbw32_import_lib)
+    endif()
+    get_filename_component(import_name "${import_lib}" NAME)
+    target_link_libraries(cbw32_vendor INTERFACE
+        "$<BUILD_INTERFACE:${import_lib}>"
+        "$<INSTALL_INTERFACE:\${_IMPORT_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${import_name}>")
+    install(FILES "${import_lib}" DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+endif()
+install(TARGETS cbw32_vendor EXPORT drv1208doTargets)
+
+# Makes `target` a build of the driver library: libcbw32.so, or on Windows
+# cbw32.dll exporting the plain names of cmake/cbw32.def.
+function(dio_driver_library target)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME cbw32)
+    if(WIN32)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/cbw32.def")
+        set_target_properties(${target} PROPERTIES PREFIX "")
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_link_options(${target} PRIVATE "LINKER:--kill-at")
+        endif()
+    endif()
+endfunction()

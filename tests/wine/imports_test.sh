@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# dio-test.exe needs nothing but Windows' own DLLs and cbw32.dll, and takes
+# the plain, undecorated names of the seven calls from cbw32.dll. It is a
+# console program with ASLR and DEP on.
+#
+#   imports_test.sh OBJDUMP EXE
+set -euo pipefail
+
+objdump=$1
+exe=$2
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+headers=$("$objdump" -p "$exe")
+dlls=$(printf '%s\n' "$headers" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+echo "imported DLLs:" $dlls
+for dll in $dlls; do
+    case "${dll,,}" in
+        kernel32.dll | msvcrt.dll | cbw32.dll) ;;
+        *) fail "imports $dll, which is not part of Windows" ;;
+    esac
+done
+
+# The names imported from cbw32.dll: the lines after its "DLL Name" up to the
+# next DLL, each "vma hint name".
+names=$(printf '%s\n' "$headers" |
+    awk '/DLL Name:/ { inside = ($3 == "cbw32.dll") ; next }
+         inside && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' | sort)
+echo "from cbw32.dll:" $names
+expected=$(printf '%s\n' cbAIn cbAOut cbCClear cbCIn32 cbDConfigPort cbDIn cbDOut)
+[ "$names" = "$expected" ] || fail "cbw32.dll imports are not the seven plain names"
+
+printf '%s\n' "$headers" | grep -q 'Subsystem.*(Windows CUI)' || fail "not a console program"
+characteristics=$(printf '%s\n' "$headers" | awk '/DllCharacteristics/ { print $2 }')
+(( (16#$characteristics & 0x40) != 0 )) || fail "no ASLR (dynamic base)"
+(( (16#$characteristics & 0x100) != 0 )) || fail "no DEP (NX compatible)"
+echo "DllCharacteristics: $characteristics"
+
+[ "$failed" = 0 ] && echo "PASS"
+exit "$failed"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# dio-test.exe under Wine with no console at all, beside a recording cbw32.dll
+# or the simulated one: the calls it makes across the stdcall boundary, its
+# exit status, and silence on standard output.
+#
+#   program_test.sh WINE_RUN FAKE_RUN_DIR SIM_RUN_DIR
+set -euo pipefail
+
+wine_run=$1
+fake_dir=$2
+sim_dir=$3
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# No terminal on any standard handle, so Wine gives the program no console.
+run() {
+    local dir=$1
+    shift
+    (cd "$dir" && setsid env "$@" "$wine_run" dio-test.exe < /dev/null > stdout.txt 2> /dev/null)
+}
+
+expect_calls() {
+    local log=$1
+    {
+        echo "cbDConfigPort 0 10 1"
+        echo "cbDConfigPort 0 11 2"
+        for _ in $(seq 1000); do
+            echo "cbDOut 0 10 255"
+            echo "cbDIn 0 11"
+        done
+    } | diff -q - "$log" > /dev/null || fail "calls differ from the expected 2002: $(head -3 "$log")"
+}
+
+status=0
+run "$fake_dir" FAKE_CBW32_LOG=calls.log || status=$?
+[ "$status" = 0 ] || fail "clean run exited $status"
+expect_calls "$fake_dir/calls.log"
+[ -s "$fake_dir/stdout.txt" ] && fail "standard output not empty"
+
+status=0
+run "$fake_dir" FAKE_CBW32_LOG=calls.log FAKE_CBW32_FAIL=all || status=$?
+[ "$status" = 1 ] || fail "run with every call failing exited $status, expected 1"
+expect_calls "$fake_dir/calls.log"
+
+status=0
+run "$fake_dir" FAKE_CBW32_LOG=calls.log FAKE_CBW32_FAIL=2 || status=$?
+[ "$status" = 1 ] || fail "run with port B refused exited $status, expected 1"
+
+status=0
+run "$sim_dir" || status=$?
+[ "$status" = 0 ] || fail "simulated board: exited $status"
+status=0
+run "$sim_dir" DIO_SIM_BOARD=absent || status=$?
+[ "$status" = 1 ] || fail "absent simulated board: exited $status, expected 1"
+[ -s "$sim_dir/stdout.txt" ] && fail "standard output not empty"
+
+[ "$failed" = 0 ] && echo "PASS"
+exit "$failed"

@@ -55,8 +55,8 @@ printf '%s\n' "$screen" | sed 's/^/|/'
 echo "cursor: $cursor; exit status: $status"
 
 failed=0
-first_row=$(printf '%s\n' "$screen" | head -n 1)
-other_rows=$(printf '%s\n' "$screen" | tail -n +2 | tr -d ' \n')
+first_row=$(head -n 1 <<< "$screen")
+other_rows=$(tail -n +2 <<< "$screen" | tr -d ' \n')
 if [ "$first_row" != "$expected_row" ]; then
     echo "FAIL: first row is '$first_row', expected '$expected_row'"
     failed=1

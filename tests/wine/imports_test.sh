@@ -12,7 +12,9 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 headers=$("$objdump" -p "$exe")
-dlls=$(printf '%s\n' "$headers" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+# Here-strings, not pipes: grep -q stops reading early, and under pipefail
+# the writer's SIGPIPE would count as a failure.
+dlls=$(sed -n 's/^\s*DLL Name: //p' <<< "$headers" | sort -u)
 echo "imported DLLs:" $dlls
 for dll in $dlls; do
     case "${dll,,}" in
@@ -23,15 +25,14 @@ done
 
 # The names imported from cbw32.dll: the lines after its "DLL Name" up to the
 # next DLL, each "vma hint name".
-names=$(printf '%s\n' "$headers" |
-    awk '/DLL Name:/ { inside = ($3 == "cbw32.dll") ; next }
-         inside && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' | sort)
+names=$(awk '/DLL Name:/ { inside = ($3 == "cbw32.dll") ; next }
+         inside && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' <<< "$headers" | sort)
 echo "from cbw32.dll:" $names
 expected=$(printf '%s\n' cbAIn cbAOut cbCClear cbCIn32 cbDConfigPort cbDIn cbDOut)
 [ "$names" = "$expected" ] || fail "cbw32.dll imports are not the seven plain names"
 
-printf '%s\n' "$headers" | grep -q 'Subsystem.*(Windows CUI)' || fail "not a console program"
-characteristics=$(printf '%s\n' "$headers" | awk '/DllCharacteristics/ { print $2 }')
+grep -q 'Subsystem.*(Windows CUI)' <<< "$headers" || fail "not a console program"
+characteristics=$(awk '/DllCharacteristics/ { print $2 }' <<< "$headers")
 (( (16#$characteristics & 0x40) != 0 )) || fail "no ASLR (dynamic base)"
 (( (16#$characteristics & 0x100) != 0 )) || fail "no DEP (NX compatible)"
 echo "DllCharacteristics: $characteristics"

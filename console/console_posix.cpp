@@ -26,7 +26,8 @@ int openConsole() {
     // O_CLOEXEC: children do not inherit the descriptor.
     const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
-        std::atexit(closeConsole);
+        // Should registering fail, the system closes it at exit all the same.
+        static_cast<void>(std::atexit(closeConsole));
     }
     return fd >= 0 ? fd : kNoConsole;
 }

@@ -21,11 +21,12 @@ void closeConsole() {
 void consolePutChar(char c) {
     if (!consoleTried) {
         consoleTried = true;
-        consoleHandle = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+        consoleHandle =
+            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         if (consoleHandle != INVALID_HANDLE_VALUE) {
-            std::atexit(closeConsole);
+            // Should registering fail, the system closes it at exit all the same.
+            static_cast<void>(std::atexit(closeConsole));
         }
     }
     if (consoleHandle == INVALID_HANDLE_VALUE) {

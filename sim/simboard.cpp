@@ -16,8 +16,8 @@ constexpr int kInput = 2;
 constexpr int kLoopback = -1;
 constexpr int kAnalogInputs = 8;
 constexpr int kAnalogOutputs = 2;
-constexpr int kAnalogInputRange = 1;   // -10 V to +10 V
-constexpr int kAnalogOutputRange = 0;  // -5 V to +5 V
+constexpr int kAnalogInputRange = 1;    // -10 V to +10 V
+constexpr int kAnalogOutputRange = 0;   // -5 V to +5 V
 constexpr uint16_t kZeroVolts = 32768;  // mid-scale in either range
 constexpr int kCounter = 0;
 
@@ -72,8 +72,8 @@ int parsePattern(const char *text) {
 bool isUnset(const char *text) { return text == nullptr || *text == '\0'; }
 
 int settingError(const char *name, const char *text, const char *accepted) {
-    std::fprintf(stderr, "dio simulated board: %s=\"%.64s\" is not valid; %s.\n", name, text,
-                 accepted);
+    static_cast<void>(std::fprintf(stderr, "dio simulated board: %s=\"%.64s\" is not valid; %s.\n",
+                                   name, text, accepted));
     return SIM_BAD_SETTING;
 }
 

@@ -25,7 +25,11 @@ int extraDescriptor() {
 }
 
 // Child's exit codes, each naming what went wrong.
-enum Outcome { kOk = 0, kOpenedEarly = 10, kNotOpened = 11, kInherited = 12, kReopened = 13 };
+constexpr int kOk = 0;
+constexpr int kOpenedEarly = 10;
+constexpr int kNotOpened = 11;
+constexpr int kInherited = 12;
+constexpr int kReopened = 13;
 
 [[noreturn]] void exerciseConsole() {
     for (int fd = STDERR_FILENO + 1; fd < 64; ++fd) {

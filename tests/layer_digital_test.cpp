@@ -56,10 +56,8 @@ struct ConfigStatusCase {
 };
 
 const ConfigStatusCase kConfigStatusCases[] = {
-    {"both succeed", 0, 0, 0},
-    {"A refused", 7, 0, 7},
-    {"B refused", 0, 9, 9},
-    {"both refused: A's status", 7, 9, 7},
+    {"both succeed", 0, 0, 0},      {"A refused", 7, 0, 7},
+    {"B refused", 0, 9, 9},         {"both refused: A's status", 7, 9, 7},
     {"negative status", -4, 0, -4},
 };
 

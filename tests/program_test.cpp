@@ -110,8 +110,7 @@ TEST_F(Program, ShowsTheValueReadAsEightUpperCaseHexDigits) {
 }
 
 TEST_F(Program, CallsTheLibraryInOrderThroughTheSearchPath) {
-    const run::Result result =
-        run::program(kProgram, withFake(), run::Terminal::Controlling);
+    const run::Result result = run::program(kProgram, withFake(), run::Terminal::Controlling);
     EXPECT_EQ(result.exitStatus, 0);
     const std::vector<std::string> calls = readLog(logPath);
     ASSERT_EQ(calls.size(), 2002U) << "the recording library was not the one loaded";
@@ -144,7 +143,8 @@ const FailureCase kFailureCases[] = {
 TEST_F(Program, RunsAllCyclesAndExitsOneIfAnyCallFailed) {
     for (const FailureCase &c : kFailureCases) {
         SCOPED_TRACE(c.name);
-        run::Environment environment = c.fail ? withFake({{"FAKE_CBW32_FAIL", c.fail}}) : withFake();
+        run::Environment environment =
+            c.fail ? withFake({{"FAKE_CBW32_FAIL", c.fail}}) : withFake();
         const run::Result result = run::program(kProgram, environment, run::Terminal::Controlling);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         const std::vector<std::string> shown = lines(result.terminal);
@@ -155,8 +155,8 @@ TEST_F(Program, RunsAllCyclesAndExitsOneIfAnyCallFailed) {
 }
 
 TEST_F(Program, AbsentBoardStillRunsAllCyclesAndExitsOne) {
-    const run::Result result = run::program(kProgram, {{"DIO_SIM_BOARD", "absent"}},
-                                            run::Terminal::Controlling);
+    const run::Result result =
+        run::program(kProgram, {{"DIO_SIM_BOARD", "absent"}}, run::Terminal::Controlling);
     EXPECT_EQ(result.exitStatus, 1);
     expectEveryLineShows(result, "00000000");
 }

@@ -14,14 +14,14 @@ namespace fake {
 struct Call {
     std::string name;
     int board;
-    int selector;  // port, channel or counter number
-    int code;      // direction or range code; -1 where the call has none
+    int selector;         // port, channel or counter number
+    int code;             // direction or range code; -1 where the call has none
     std::uint32_t value;  // value written; 0 where the call writes none
     const void *place;    // place for a read value; nullptr where none
 };
 
 inline std::vector<Call> calls;
-inline std::deque<int> statuses;  // returned in order; 0 once empty
+inline std::deque<int> statuses;   // returned in order; 0 once empty
 inline std::uint16_t value16 = 0;  // what the analog and digital reads store
 inline std::uint32_t value32 = 0;  // what the counter read stores
 

@@ -23,8 +23,7 @@ std::string readFile(const std::string &path) {
 }
 
 // In the child: the environment, standard output to its file, then the program.
-[[noreturn]] void execute(const std::string &path, const Environment &environment,
-                          int outputFd) {
+[[noreturn]] void execute(const std::string &path, const Environment &environment, int outputFd) {
     for (const auto &[name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }

@@ -39,11 +39,11 @@ struct Wiring {
 };
 
 const Wiring kWirings[] = {
-    {0, 16384},          // -5 V
-    {32768, 32768},      // 0 V
-    {65535, 49151},      // just under +5 V
-    {1, 16384},          // below the input's resolution
-    {49152, 40960},      // +2.5 V
+    {0, 16384},      // -5 V
+    {32768, 32768},  // 0 V
+    {65535, 49151},  // just under +5 V
+    {1, 16384},      // below the input's resolution
+    {49152, 40960},  // +2.5 V
 };
 
 TEST_F(SimAnalog, EachOutputIsWiredToTheInputOfTheSameNumber) {

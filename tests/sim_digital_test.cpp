@@ -125,7 +125,7 @@ struct PatternSetting {
 };
 
 const PatternSetting kPatternSettings[] = {
-    {"0", 0x00}, {"255", 0xFF}, {"85", 0x55}, {"0x55", 0x55},
+    {"0", 0x00},    {"255", 0xFF},  {"85", 0x55},  {"0x55", 0x55},
     {"0XAA", 0xAA}, {"0xff", 0xFF}, {"0x0", 0x00}, {"007", 7},
 };
 
@@ -165,11 +165,11 @@ struct BadSetting {
 };
 
 const BadSetting kBadSettings[] = {
-    {"DIO_SIM_PORTB", "256", "0 to 255"},   {"DIO_SIM_PORTB", "-1", "0 to 255"},
+    {"DIO_SIM_PORTB", "256", "0 to 255"},    {"DIO_SIM_PORTB", "-1", "0 to 255"},
     {"DIO_SIM_PORTB", "0x", "0x00 to 0xFF"}, {"DIO_SIM_PORTB", "0x100", "0x00 to 0xFF"},
-    {"DIO_SIM_PORTB", " 5", "0 to 255"},    {"DIO_SIM_PORTB", "5 ", "0 to 255"},
-    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},  {"DIO_SIM_PORTB", "loopback", "unset"},
-    {"DIO_SIM_BOARD", "yes", "\"absent\""}, {"DIO_SIM_BOARD", "Absent", "\"present\""},
+    {"DIO_SIM_PORTB", " 5", "0 to 255"},     {"DIO_SIM_PORTB", "5 ", "0 to 255"},
+    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},   {"DIO_SIM_PORTB", "loopback", "unset"},
+    {"DIO_SIM_BOARD", "yes", "\"absent\""},  {"DIO_SIM_BOARD", "Absent", "\"present\""},
 };
 
 TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {

@@ -17,10 +17,10 @@ extern "C" {
 
 /* Fixed codes of the driver library. */
 enum {
-    DRV_PORT_A = 10, /* first digital port, A */
-    DRV_PORT_B = 11, /* first digital port, B */
-    DRV_OUTPUT = 1,  /* direction: the port drives its lines */
-    DRV_INPUT = 2,   /* direction: the port reads its lines */
+    DRV_PORT_A = 10,   /* first digital port, A */
+    DRV_PORT_B = 11,   /* first digital port, B */
+    DRV_OUTPUT = 1,    /* direction: the port drives its lines */
+    DRV_INPUT = 2,     /* direction: the port reads its lines */
     DRV_AIN_RANGE = 1, /* analog input range: -10 V to +10 V */
     DRV_AOUT_RANGE = 0 /* analog output range: -5 V to +5 V */
 };

@@ -17,8 +17,9 @@ constexpr unsigned int kCycles = 1000;
 
 void printStatusLine(unsigned int cycle, uint16_t value) {
     char line[32];
-    std::snprintf(line, sizeof line, "%5u : %8.8X\r", cycle,
-                  static_cast<unsigned int>(value) & 0xFFFFU);
+    // The buffer holds the longest line there can be; nothing is cut.
+    static_cast<void>(std::snprintf(line, sizeof line, "%5u : %8.8X\r", cycle,
+                                    static_cast<unsigned int>(value) & 0xFFFFU));
     for (const char *c = line; *c != '\0'; ++c) {
         consolePutChar(*c);
     }

@@ -20,6 +20,6 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux valgrind)
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind)
 # The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
 WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)

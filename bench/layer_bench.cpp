@@ -20,6 +20,8 @@ void setUpBoard() {
     cbDConfigPort(0, DRV_PORT_B, DRV_INPUT);
 }
 
+// The benchmarks are named for the report's rows: the call or operation.
+// NOLINTBEGIN(readability-identifier-naming)
 void direct_cbDConfigPort(benchmark::State &state) {
     setUpBoard();
     for (auto _ : state) {
@@ -117,6 +119,8 @@ void layer_drvCClear(benchmark::State &state) {
         benchmark::DoNotOptimize(drvCClear(0, 0));
     }
 }
+
+// NOLINTEND(readability-identifier-naming)
 
 // Pairs of (direct call, layer operation), in the order they are reported.
 const char *const kPairs[][2] = {

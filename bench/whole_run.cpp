@@ -68,6 +68,7 @@ T median(std::vector<T> values) {
 template <typename F>
 auto each(const std::vector<Run> &runs, F field) {
     std::vector<decltype(field(runs[0]))> values;
+    values.reserve(runs.size());
     for (const Run &run : runs) {
         values.push_back(field(run));
     }
@@ -86,10 +87,15 @@ void printRow(const char *name, const std::vector<Run> &runs) {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DIO_TEST FLOOR [RUNS]\n", argv[0]);
+        static_cast<void>(std::fprintf(stderr, "usage: %s DIO_TEST FLOOR [RUNS]\n", argv[0]));
         return 2;
     }
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 200;
+    const long runsGiven = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 200;
+    if (runsGiven < 1 || runsGiven > 100000) {
+        static_cast<void>(std::fprintf(stderr, "RUNS must be 1 to 100000\n"));
+        return 2;
+    }
+    const int runs = static_cast<int>(runsGiven);
     std::vector<Run> program;
     std::vector<Run> floor;
     for (int i = 0; i < runs; ++i) {
@@ -97,9 +103,10 @@ int main(int argc, char **argv) {
         floor.push_back(runOnce(argv[2]));
         if (program.back().bytes != 17000 || floor.back().bytes != 17000 ||
             program.back().exitStatus != 0 || floor.back().exitStatus != 0) {
-            std::fprintf(stderr, "run %d went wrong: %zu and %zu bytes, exit %d and %d\n", i,
-                         program.back().bytes, floor.back().bytes, program.back().exitStatus,
-                         floor.back().exitStatus);
+            static_cast<void>(std::fprintf(stderr,
+                                           "run %d went wrong: %zu and %zu bytes, exit %d and %d\n",
+                                           i, program.back().bytes, floor.back().bytes,
+                                           program.back().exitStatus, floor.back().exitStatus));
             return 1;
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace {
 
 const std::string kProgram = DIO_TEST_PROGRAM;
 const std::string kFakeLibraryDir = FAKE_LIBRARY_DIR;
+const std::string kWriteCounter = WRITE_COUNTER;
 
 // The lines of a run, each without its closing carriage return; a trailing
 // piece with no carriage return is kept so that it shows in a failure.
@@ -80,6 +82,28 @@ TEST_F(Program, LoopbackRunWritesTheExactBytesToTheTerminalOnly) {
     EXPECT_EQ(result.terminal.substr(16983), "  999 : 000000FF\r");
     EXPECT_EQ(result.terminal.find('\n'), std::string::npos) << "no line feed, ever";
     expectEveryLineShows(result, "000000FF");
+}
+
+TEST_F(Program, WritesTheTerminalOneCharacterPerCall) {
+    const std::string countPath = logPath + ".writes";
+    run::Environment environment = {{"LD_PRELOAD", kWriteCounter},
+                                    {"WRITE_COUNTER_LOG", countPath}};
+    // Under AddressSanitizer the preloaded counter comes before its runtime.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.emplace_back(
+        "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    const run::Result result = run::program(kProgram, environment, run::Terminal::Controlling);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.terminal.size(), 17000U);
+    std::ifstream counts(countPath);
+    long calls = -1;
+    long bytes = -1;
+    long longer = -1;
+    counts >> calls >> bytes >> longer;
+    std::remove(countPath.c_str());
+    EXPECT_EQ(calls, 17000) << "one write call a character";
+    EXPECT_EQ(bytes, 17000);
+    EXPECT_EQ(longer, 0) << "no call carried more than one character";
 }
 
 struct ValueCase {

@@ -55,6 +55,11 @@ Result program(const std::string &path, const Environment &environment, Terminal
         cfmakeraw(&raw);  // the bytes arrive exactly as written
         int master = -1;
         const pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
+        if (pid < 0) {
+            close(outputFd);
+            unlink(outputPath);
+            return {};
+        }
         if (pid == 0) {
             execute(path, environment, outputFd);
         }

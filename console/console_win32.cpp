@@ -8,8 +8,8 @@
 
 namespace {
 
-HANDLE consoleHandle = nullptr;  // nullptr: not opened yet
-bool consoleTried = false;
+bool consoleOpened = false;  // the first character opens it, once
+HANDLE consoleHandle = INVALID_HANDLE_VALUE;
 
 void closeConsole() {
     CloseHandle(consoleHandle);
@@ -19,8 +19,8 @@ void closeConsole() {
 }  // namespace
 
 void consolePutChar(char c) {
-    if (!consoleTried) {
-        consoleTried = true;
+    if (!consoleOpened) {
+        consoleOpened = true;
         consoleHandle =
             CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);

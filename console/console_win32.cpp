@@ -8,7 +8,7 @@
 
 namespace {
 
-bool consoleOpened = false;  // the first character opens it, once
+bool openAttempted = false;  // the first character opens it, once
 HANDLE consoleHandle = INVALID_HANDLE_VALUE;
 
 void closeConsole() {
@@ -19,8 +19,8 @@ void closeConsole() {
 }  // namespace
 
 void consolePutChar(char c) {
-    if (!consoleOpened) {
-        consoleOpened = true;
+    if (!openAttempted) {
+        openAttempted = true;
         consoleHandle =
             CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);

@@ -2,7 +2,6 @@
  * terminal and, at exit, writes "CALLS BYTES LONGER" to the file named by
  * WRITE_COUNTER_LOG: the calls, the bytes they carried, and the calls that
  * carried more than one byte. */
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +14,8 @@ static long calls = 0;
 static long bytes = 0;
 static long longer = 0;
 
+/* glibc declares it with reserved names, which this definition cannot take. */
+/* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name) */
 ssize_t write(int fd, const void *buffer, size_t count) {
     static WriteFunction realWrite = NULL;
     if (realWrite == NULL) {

@@ -5,13 +5,12 @@
 #
 #   memcheck_test.sh VALGRIND PROGRAM
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 valgrind=$1
 program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 command=$(printf '%q ' "$valgrind" --error-exitcode=99 --leak-check=full \
     --show-leak-kinds=all --errors-for-leak-kinds=all --track-fds=yes \
@@ -29,5 +28,4 @@ grep -qE 'Open file descriptor [0-9]+: /dev/(tty|pts)' "$work/memcheck.log" &&
 size=$(wc -c < "$work/terminal")
 [ "$size" = 17000 ] || fail "terminal got $size bytes, expected 1000 lines of 17"
 
-[ "$failed" = 0 ] && echo "PASS"
-exit "$failed"
+finish

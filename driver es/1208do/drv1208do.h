@@ -9,8 +9,6 @@
 
 #include <stdint.h>
 
-#include "cbw32.h"
-
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -9,6 +9,7 @@
 # With --stdout-to-file the program's standard output goes to a file, which
 # must stay empty while the screen shows the same.
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 
 redirect=0
 if [ "${1:-}" = --stdout-to-file ]; then
@@ -54,28 +55,21 @@ echo "screen:"
 printf '%s\n' "$screen" | sed 's/^/|/'
 echo "cursor: $cursor; exit status: $status"
 
-failed=0
 first_row=$(head -n 1 <<< "$screen")
 other_rows=$(tail -n +2 <<< "$screen" | tr -d ' \n')
 if [ "$first_row" != "$expected_row" ]; then
-    echo "FAIL: first row is '$first_row', expected '$expected_row'"
-    failed=1
+    fail "first row is '$first_row', expected '$expected_row'"
 fi
 if [ -n "$other_rows" ]; then
-    echo "FAIL: other rows are not blank"
-    failed=1
+    fail "other rows are not blank"
 fi
 if [ "$cursor" != "0,0" ]; then
-    echo "FAIL: cursor at $cursor, expected 0,0 (start of the first row)"
-    failed=1
+    fail "cursor at $cursor, expected 0,0 (start of the first row)"
 fi
 if [ "$status" != "$expected_status" ]; then
-    echo "FAIL: exit status $status, expected $expected_status"
-    failed=1
+    fail "exit status $status, expected $expected_status"
 fi
 if [ "$redirect" = 1 ] && [ -s "$work/stdout" ]; then
-    echo "FAIL: standard output was not empty: $(head -c 200 "$work/stdout" | od -c | head -3)"
-    failed=1
+    fail "standard output was not empty: $(head -c 200 "$work/stdout" | od -c | head -3)"
 fi
-[ "$failed" = 0 ] && echo "PASS"
-exit "$failed"
+finish

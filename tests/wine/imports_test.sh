@@ -5,11 +5,10 @@
 #
 #   imports_test.sh OBJDUMP EXE
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 
 objdump=$1
 exe=$2
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 headers=$("$objdump" -p "$exe")
 # Here-strings, not pipes: grep -q stops reading early, and under pipefail
@@ -37,5 +36,4 @@ characteristics=$(awk '/DllCharacteristics/ { print $2 }' <<< "$headers")
 (( (16#$characteristics & 0x100) != 0 )) || fail "no DEP (NX compatible)"
 echo "DllCharacteristics: $characteristics"
 
-[ "$failed" = 0 ] && echo "PASS"
-exit "$failed"
+finish

@@ -5,12 +5,11 @@
 #
 #   program_test.sh WINE_RUN FAKE_RUN_DIR SIM_RUN_DIR
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 
 wine_run=$1
 fake_dir=$2
 sim_dir=$3
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # No terminal on any standard handle, so Wine gives the program no console.
 run() {
@@ -54,5 +53,4 @@ run "$sim_dir" DIO_SIM_BOARD=absent || status=$?
 [ "$status" = 1 ] || fail "absent simulated board: exited $status, expected 1"
 [ -s "$sim_dir/stdout.txt" ] && fail "standard output not empty"
 
-[ "$failed" = 0 ] && echo "PASS"
-exit "$failed"
+finish

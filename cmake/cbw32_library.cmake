@@ -1,16 +1,17 @@
-# cbw32_vendor: the driver library as the linker sees it.
+# cbw32_library: the driver library as the linker sees it.
 #
-# Linux: the simulated board, libcbw32.so, bound by name at load time.
+# Linux: the simulated board, libcbw32.so, bound by name at load time; any
+# other libcbw32.so first on the search path stands in for it.
 # Windows: an import library for cbw32.dll, so programs load whichever
 # cbw32.dll Windows finds (the vendor's, normally). With mingw-w64 it is made
 # from our own cmake/cbw32.def; with MSVC, name the vendor's import library in
 # DRV1208DO_VENDOR_IMPORT_LIB, or leave it empty to make one from the .def
 # with `lib /def`.
-add_library(cbw32_vendor INTERFACE)
-set_target_properties(cbw32_vendor PROPERTIES EXPORT_NAME vendor)
+add_library(cbw32_library INTERFACE)
+set_target_properties(cbw32_library PROPERTIES EXPORT_NAME driver_library)
 
 if(NOT WIN32)
-    target_link_libraries(cbw32_vendor INTERFACE cbw32)
+    target_link_libraries(cbw32_library INTERFACE cbw32)
 else()
     set(DRV1208DO_VENDOR_IMPORT_LIB "" CACHE FILEPATH
         "Import library for cbw32.dll; empty: make one from cmake/cbw32.def")
@@ -33,20 +34,21 @@ else()
     endif()
     if(NOT DRV1208DO_VENDOR_IMPORT_LIB)
         add_custom_target(cbw32_import_lib DEPENDS "${import_lib}")
-        add_dependencies(cbw32_vendor cbw32_import_lib)
+        add_dependencies(cbw32_library cbw32_import_lib)
     endif()
     get_filename_component(import_name "${import_lib}" NAME)
-    target_link_libraries(cbw32_vendor INTERFACE
+    target_link_libraries(cbw32_library INTERFACE
         "$<BUILD_INTERFACE:${import_lib}>"
         "$<INSTALL_INTERFACE:\${_IMPORT_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${import_name}>")
     install(FILES "${import_lib}" DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endif()
-install(TARGETS cbw32_vendor EXPORT drv1208doTargets)
+install(TARGETS cbw32_library EXPORT drv1208doTargets)
 
 # Makes `target` a build of the driver library: libcbw32.so, or on Windows
 # cbw32.dll exporting the plain names of cmake/cbw32.def.
 function(dio_driver_library target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME cbw32)
+    target_link_libraries(${target} PRIVATE cbw32_api dio_flags)
     if(WIN32)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/cbw32.def")
         set_target_properties(${target} PROPERTIES PREFIX "")
@@ -54,4 +56,17 @@ function(dio_driver_library target)
             target_link_options(${target} PRIVATE "LINKER:--kill-at")
         endif()
     endif()
+endfunction()
+
+# Makes `target` one of our installed programs. It finds the driver library
+# in ../lib beside its own folder, in the build tree as in an install, and
+# never in the current folder (no empty RUNPATH entry, which CMake leaves in
+# build-tree paths that it means to rewrite at install).
+function(dio_program target)
+    if(NOT WIN32)
+        set_target_properties(${target} PROPERTIES
+            INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+            BUILD_WITH_INSTALL_RPATH ON)
+    endif()
+    install(TARGETS ${target})
 endfunction()

@@ -1,9 +1,11 @@
+// The digital operations, apart from the analog and counter ones, so that a
+// program that uses only these binds only cbDConfigPort, cbDOut and cbDIn.
 #include "drv1208do.h"
 
-namespace {
+#include "cbw32.h"
+#include "low16.h"
 
-// The library takes port and analog values 16 bits wide; callers may hold wider ones.
-uint16_t low16(unsigned int value) { return static_cast<uint16_t>(value & 0xFFFFU); }
+namespace {
 
 int direction(int isOutput) { return isOutput != 0 ? DRV_OUTPUT : DRV_INPUT; }
 
@@ -23,19 +25,5 @@ int drvDOut(int boardNum, int portNum, unsigned int value) {
 }
 
 int drvDIn(int boardNum, int portNum, uint16_t *value) { return cbDIn(boardNum, portNum, value); }
-
-int drvAIn(int boardNum, int channel, uint16_t *value) {
-    return cbAIn(boardNum, channel, DRV_AIN_RANGE, value);
-}
-
-int drvAOut(int boardNum, int channel, unsigned int value) {
-    return cbAOut(boardNum, channel, DRV_AOUT_RANGE, low16(value));
-}
-
-int drvCIn32(int boardNum, int counterNum, uint32_t *count) {
-    return cbCIn32(boardNum, counterNum, count);
-}
-
-int drvCClear(int boardNum, int counterNum) { return cbCClear(boardNum, counterNum); }
 
 }  // extern "C"

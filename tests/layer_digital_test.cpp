@@ -23,12 +23,13 @@ struct ConfigCase {
     int directionB;
 };
 
+// The library's direction codes: 1 output, 2 input.
 const ConfigCase kConfigCases[] = {
-    {"A out, B in", 1, 0, DRV_OUTPUT, DRV_INPUT},
-    {"both in", 0, 0, DRV_INPUT, DRV_INPUT},
-    {"A in, B out", 0, 1, DRV_INPUT, DRV_OUTPUT},
-    {"flag 2 is output", 2, 0, DRV_OUTPUT, DRV_INPUT},
-    {"flag -1 is output", -1, -1, DRV_OUTPUT, DRV_OUTPUT},
+    {"A out, B in", 1, 0, 1, 2},
+    {"both in", 0, 0, 2, 2},
+    {"A in, B out", 0, 1, 2, 1},
+    {"flag 2 is output", 2, 0, 1, 2},
+    {"flag -1 is output", -1, -1, 1, 1},
 };
 
 TEST_F(LayerDigital, ConfigPortsSetsAThenBWithDirectionFromFlag) {

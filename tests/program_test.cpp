@@ -56,13 +56,6 @@ std::vector<std::string> readLog(const std::string &path) {
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override {
-        logPath = testing::TempDir() + "dio-test-calls-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
-        std::remove(logPath.c_str());
-    }
-    void TearDown() override { std::remove(logPath.c_str()); }
-
     // The environment that puts the recording library first on the search path.
     run::Environment withFake(run::Environment extra = {}) const {
         extra.emplace_back("LD_LIBRARY_PATH", kFakeLibraryDir);
@@ -70,7 +63,8 @@ protected:
         return extra;
     }
 
-    std::string logPath;
+    run::TempDir work;
+    std::string logPath = work.path + "/calls.log";
 };
 
 TEST_F(Program, LoopbackRunWritesTheExactBytesToTheTerminalOnly) {
@@ -85,7 +79,7 @@ TEST_F(Program, LoopbackRunWritesTheExactBytesToTheTerminalOnly) {
 }
 
 TEST_F(Program, WritesTheTerminalOneCharacterPerCall) {
-    const std::string countPath = logPath + ".writes";
+    const std::string countPath = work.path + "/writes";
     run::Environment environment = {{"LD_PRELOAD", kWriteCounter},
                                     {"WRITE_COUNTER_LOG", countPath}};
     // Under AddressSanitizer the preloaded counter comes before its runtime.
@@ -100,7 +94,6 @@ TEST_F(Program, WritesTheTerminalOneCharacterPerCall) {
     long bytes = -1;
     long longer = -1;
     counts >> calls >> bytes >> longer;
-    std::remove(countPath.c_str());
     EXPECT_EQ(calls, 17000) << "one write call a character";
     EXPECT_EQ(bytes, 17000);
     EXPECT_EQ(longer, 0) << "no call carried more than one character";
@@ -183,6 +176,51 @@ TEST_F(Program, AbsentBoardStillRunsAllCyclesAndExitsOne) {
         run::program(kProgram, {{"DIO_SIM_BOARD", "absent"}}, run::Terminal::Controlling);
     EXPECT_EQ(result.exitStatus, 1);
     expectEveryLineShows(result, "00000000");
+}
+
+TEST_F(Program, GoesOnToTheEndWhenItsTerminalGoesAway) {
+    const run::Result result =
+        run::program(kProgram, withFake(), run::Terminal::HungUpAfterFirstLine);
+    EXPECT_EQ(result.terminal.substr(0, 17), "    0 : 000000FF\r");
+    EXPECT_EQ(result.exitStatus, 0) << "it must exit by itself, and soon";
+    EXPECT_EQ(readLog(logPath).size(), 2002U);
+}
+
+struct ArgumentCase {
+    const char *name;
+    run::Arguments arguments;
+    int exitStatus;
+    bool usageOnStandardOutput;  // else on standard error
+};
+
+const ArgumentCase kArgumentCases[] = {
+    {"--help", {"--help"}, 0, true},
+    {"-h", {"-h"}, 0, true},
+    {"/?", {"/?"}, 0, true},
+    {"unknown option", {"--cycles"}, 2, false},
+    {"help with more", {"--help", "x"}, 2, false},
+    {"empty argument", {""}, 2, false},
+    {"plain word", {"run"}, 2, false},
+};
+
+TEST_F(Program, ArgumentsShowTheUsageAndNeverTouchTheBoard) {
+    for (const ArgumentCase &c : kArgumentCases) {
+        SCOPED_TRACE(c.name);
+        std::remove(logPath.c_str());
+        const run::Result result =
+            run::program(kProgram, withFake(), run::Terminal::Controlling, c.arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        const std::string &usage = c.usageOnStandardOutput ? result.standardOutput
+                                                           : result.standardError;
+        const std::string &other = c.usageOnStandardOutput ? result.standardError
+                                                           : result.standardOutput;
+        EXPECT_EQ(usage.rfind("usage: dio-test", 0), 0U) << usage;
+        EXPECT_NE(usage.find("loopback cable"), std::string::npos) << "says how to wire it";
+        EXPECT_NE(usage.find("Exit status"), std::string::npos);
+        EXPECT_EQ(other, "");
+        EXPECT_EQ(result.terminal, "") << "no status line";
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call at all";
+    }
 }
 
 TEST_F(Program, WithoutATerminalRunsSilentlyToTheEnd) {

@@ -1,11 +1,12 @@
 #include "run_program.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -22,72 +23,125 @@ std::string readFile(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// In the child: the environment, standard output to its file, then the program.
-[[noreturn]] void execute(const std::string &path, const Environment &environment, int outputFd) {
+// In the child: the environment, standard output and error to their files,
+// then the program.
+[[noreturn]] void execute(const std::string &path, const Environment &environment,
+                          const Arguments &arguments, int outputFd, int errorFd) {
     for (const auto &[name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
     dup2(outputFd, STDOUT_FILENO);
+    dup2(errorFd, STDERR_FILENO);
     close(outputFd);
-    execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+    close(errorFd);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
     _exit(127);
 }
 
+// Waits at most a minute: a program that hangs is killed and counts as not
+// having exited.
 int waitFor(pid_t pid) {
+    constexpr int kTenthsOfASecond = 600;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (int tenth = 0; tenth < kTenthsOfASecond; ++tenth) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (done < 0 && errno != EINTR) {
+            return -1;
+        }
+        usleep(100000);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Reads the terminal until the program and its terminal are gone (EIO), or
+// with `hangUp`, until the first line has come and then closes it.
+std::string readTerminal(int master, bool hangUp) {
+    std::string shown;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) {
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (hangUp && shown.find('\r') != std::string::npos) {
+            break;
+        }
+    }
+    close(master);
+    return shown;
 }
 
 }  // namespace
 
-Result program(const std::string &path, const Environment &environment, Terminal terminal) {
-    char outputPath[] = "/tmp/dio-test-stdout-XXXXXX";
-    const int outputFd = mkstemp(outputPath);
-    if (outputFd < 0) {
+Result program(const std::string &path, const Environment &environment, Terminal terminal,
+               const Arguments &arguments) {
+    const TempDir files;
+    const std::string outputPath = files.path + "/stdout";
+    const std::string errorPath = files.path + "/stderr";
+    const int outputFd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (outputFd < 0 || errorFd < 0) {
         return {};
     }
 
     Result result;
-    if (terminal == Terminal::Controlling) {
+    if (terminal != Terminal::None) {
         termios raw{};
         cfmakeraw(&raw);  // the bytes arrive exactly as written
         int master = -1;
         const pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
-        if (pid < 0) {
-            close(outputFd);
-            unlink(outputPath);
-            return {};
-        }
         if (pid == 0) {
-            execute(path, environment, outputFd);
-        }
-        char buffer[4096];
-        ssize_t n = 0;
-        // Reading ends with EIO once the program and its terminal are gone.
-        while ((n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0) {
-                result.terminal.append(buffer, static_cast<std::size_t>(n));
+            if (terminal == Terminal::HungUpAfterFirstLine) {
+                std::signal(SIGHUP, SIG_IGN);  // kept across exec
             }
+            execute(path, environment, arguments, outputFd, errorFd);
         }
-        close(master);
-        result.exitStatus = waitFor(pid);
+        if (pid > 0) {
+            result.terminal = readTerminal(master, terminal == Terminal::HungUpAfterFirstLine);
+            result.exitStatus = waitFor(pid);
+        }
     } else {
         const pid_t pid = fork();
         if (pid == 0) {
             setsid();  // a new session has no controlling terminal
             const int nothing = open("/dev/null", O_RDWR);
             dup2(nothing, STDIN_FILENO);
-            dup2(nothing, STDERR_FILENO);
-            execute(path, environment, outputFd);
+            execute(path, environment, arguments, outputFd, errorFd);
         }
-        result.exitStatus = waitFor(pid);
+        if (pid > 0) {
+            result.exitStatus = waitFor(pid);
+        }
     }
     close(outputFd);
+    close(errorFd);
     result.standardOutput = readFile(outputPath);
-    unlink(outputPath);
+    result.standardError = readFile(errorPath);
     return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dio-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        path = pattern;
+    }
+}
+
+TempDir::~TempDir() {
+    if (!path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
 }
 
 }  // namespace run

@@ -1,6 +1,7 @@
 // Runs a program the way a user or a script would, and collects what it
 // showed: under a pseudo-terminal that is its controlling terminal, or with
-// no terminal at all. Standard output always goes to a file of its own.
+// no terminal at all. Standard output and standard error always go to files
+// of their own.
 #ifndef RUN_PROGRAM_H
 #define RUN_PROGRAM_H
 
@@ -10,17 +11,36 @@
 
 namespace run {
 
-enum class Terminal { Controlling, None };
+enum class Terminal {
+    Controlling,
+    None,
+    // A controlling terminal that goes away after the first carriage return,
+    // with SIGHUP ignored as under nohup.
+    HungUpAfterFirstLine,
+};
 
 struct Result {
     std::string terminal;        // every byte written to the terminal
     std::string standardOutput;  // what reached standard output
+    std::string standardError;   // what reached standard error
     int exitStatus = -1;         // -1 when the program did not exit normally
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+using Arguments = std::vector<std::string>;
 
-Result program(const std::string &path, const Environment &environment, Terminal terminal);
+Result program(const std::string &path, const Environment &environment, Terminal terminal,
+               const Arguments &arguments = {});
+
+// A fresh folder of this test's own, removed with its contents when the
+// value goes out of scope.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path;
+};
 
 }  // namespace run
 

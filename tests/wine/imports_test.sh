@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# dio-test.exe needs nothing but Windows' own DLLs and cbw32.dll, and takes
-# the plain, undecorated names of the seven calls from cbw32.dll. It is a
-# console program with ASLR and DEP on.
+# A program needs nothing but Windows' own DLLs and cbw32.dll, and takes from
+# cbw32.dll the plain, undecorated names of the calls it makes, and no
+# others. It is a console program with ASLR and DEP on.
 #
-#   imports_test.sh OBJDUMP EXE
+#   imports_test.sh OBJDUMP EXE CALL...
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 
 objdump=$1
 exe=$2
+shift 2
 
 headers=$("$objdump" -p "$exe")
 # Here-strings, not pipes: grep -q stops reading early, and under pipefail
@@ -27,8 +28,8 @@ done
 names=$(awk '/DLL Name:/ { inside = ($3 == "cbw32.dll") ; next }
          inside && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' <<< "$headers" | sort)
 echo "from cbw32.dll:" $names
-expected=$(printf '%s\n' cbAIn cbAOut cbCClear cbCIn32 cbDConfigPort cbDIn cbDOut)
-[ "$names" = "$expected" ] || fail "cbw32.dll imports are not the seven plain names"
+expected=$(printf '%s\n' "$@" | sort)
+[ "$names" = "$expected" ] || fail "cbw32.dll imports are not the plain names of:" "$@"
 
 grep -q 'Subsystem.*(Windows CUI)' <<< "$headers" || fail "not a console program"
 characteristics=$(awk '/DllCharacteristics/ { print $2 }' <<< "$headers")

@@ -53,4 +53,23 @@ run "$sim_dir" DIO_SIM_BOARD=absent || status=$?
 [ "$status" = 1 ] || fail "absent simulated board: exited $status, expected 1"
 [ -s "$sim_dir/stdout.txt" ] && fail "standard output not empty"
 
+# Any argument shows the usage and makes no library call.
+for case in "/? 0 stdout.txt" "--help 0 stdout.txt" "-x 2 stderr.txt" "run 2 stderr.txt"; do
+    read -r argument expected usage_file <<< "$case"
+    rm -f "$fake_dir/calls.log" "$fake_dir/stderr.txt"
+    status=0
+    (cd "$fake_dir" && setsid env FAKE_CBW32_LOG=calls.log "$wine_run" dio-test.exe "$argument" \
+        < /dev/null > stdout.txt 2> stderr.txt) || status=$?
+    [ "$status" = "$expected" ] || fail "dio-test.exe $argument exited $status, expected $expected"
+    [ -e "$fake_dir/calls.log" ] && fail "dio-test.exe $argument called the library: $(head -1 "$fake_dir/calls.log")"
+    grep -q '^usage: dio-test' "$fake_dir/$usage_file" || fail "dio-test.exe $argument: no usage in $usage_file"
+done
+
+# The caller's WINEDEBUG holds: Wine's own error for a missing cbw32.dll shows.
+empty=$(mktemp -d)
+cp "$fake_dir/dio-test.exe" "$empty/"
+(cd "$empty" && WINEDEBUG=err+module "$wine_run" dio-test.exe < /dev/null > /dev/null 2> stderr.txt) || true
+grep -q 'cbw32.dll' "$empty/stderr.txt" || fail "WINEDEBUG=err+module showed nothing of the missing cbw32.dll"
+rm -rf "$empty"
+
 finish

@@ -3,8 +3,10 @@
 // loopback cable from A to B every cycle reads 000000FF.
 //
 // Exit status: 0 when every library call returned 0, 1 otherwise. The run
-// itself never stops on a failure.
+// itself never stops on a failure. Asked for help, or given any argument, it
+// prints its usage instead and leaves the board alone.
 #include <cstdio>
+#include <cstring>
 
 #include "console.h"
 #include "drv1208do.h"
@@ -14,6 +16,30 @@ namespace {
 constexpr int kBoard = 0;
 constexpr unsigned int kAllLinesHigh = 255;
 constexpr unsigned int kCycles = 1000;
+constexpr int kUsageError = 2;
+
+constexpr const char *kUsage =
+    "usage: dio-test\n"
+    "\n"
+    "Tests the digital I/O of board 0: makes port A an output and port B an\n"
+    "input, then 1000 times drives all eight lines of port A high and reads\n"
+    "port B back.\n"
+    "\n"
+    "Wire it with a loopback cable: each line of port A to the line of the\n"
+    "same number on port B.\n"
+    "\n"
+    "One console row shows the cycle and the value read, written over each\n"
+    "cycle, and ends as \"  999 : 000000FF\" when all eight lines follow\n"
+    "port A. Any other value points at a line that is open, shorted or stuck.\n"
+    "\n"
+    "Exit status: 0 when every library call succeeded, 1 when one failed,\n"
+    "2 for any argument (nothing is driven then). --help, -h or /? prints\n"
+    "this text.\n";
+
+bool asksForHelp(const char *argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+           std::strcmp(argument, "/?") == 0;
+}
 
 void printStatusLine(unsigned int cycle, uint16_t value) {
     char line[32];
@@ -27,7 +53,15 @@ void printStatusLine(unsigned int cycle, uint16_t value) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    // Arguments are never a test run: on a bench, port A's lines may be wired
+    // to something that must not be driven by a mistyped command.
+    if (argc > 1) {
+        const bool help = argc == 2 && asksForHelp(argv[1]);
+        static_cast<void>(std::fputs(kUsage, help ? stdout : stderr));
+        return help ? 0 : kUsageError;
+    }
+
     bool allCallsOk = drvDConfigPorts(kBoard, 1, 0) == 0;
 
     // Starts at 0 so a failed read shows 0, never stale memory; it is not

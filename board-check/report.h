@@ -1,0 +1,69 @@
+// What a board-check run found, as plain values: one result per check, with
+// its faults, ready for the text and JSON writers.
+#ifndef BOARD_CHECK_REPORT_H
+#define BOARD_CHECK_REPORT_H
+
+#include <array>
+#include <cstdint>
+
+#include "diagnosis.h"
+
+namespace report {
+
+// In the order a run makes them.
+enum class Check { Digital, Counter, Analog };
+constexpr int kChecks = 3;
+
+enum class Verdict { Pass, Fault, Error };
+
+enum class Kind {
+    Wiring,           // a digital fault, in `wiring`
+    CounterMiscount,  // the counter did not count the 5 edges driven
+    CounterNoClear,   // clearing left the counter at `counted`
+    AnalogCrossed,    // each analog input follows the other channel's output
+    AnalogOpen,       // analog input `channel` does not follow its output
+    AnalogError,      // analog input `channel` is off by `errorMv`, beyond the tolerance
+};
+
+constexpr int kExpectedEdges = 5;
+constexpr int kAnalogChannels = 2;
+
+struct Fault {
+    Kind kind = Kind::Wiring;
+    digital::Fault wiring{};
+    std::uint32_t counted = 0;
+    int channel = -1;
+    double errorMv = 0.0;
+    int passes = 1;  // how many passes saw it; fewer than the run's: intermittent
+};
+
+constexpr int kMaxFaults = digital::kMaxFaults;
+
+struct CheckResult {
+    Check check = Check::Digital;
+    Verdict verdict = Verdict::Pass;
+    long calls = 0;  // library calls, over every pass
+    int status = 0;  // Error: the first failing library status
+    int faultCount = 0;
+    std::array<Fault, kMaxFaults> faults{};
+    bool nothingDriven = false;                       // digital: no cable, or no drive
+    std::array<double, kAnalogChannels> worstErrorMv{};  // analog: signed, largest size
+    bool dependsOnFaultyWire0 = false;                // counter: digital found wire 0 faulty
+};
+
+constexpr int kMaxPath = 1024;
+
+struct Report {
+    int board = 0;
+    std::array<char, kMaxPath> library{};  // UTF-8 path; empty when not known
+    bool simulated = false;
+    int repeat = 1;
+    double toleranceMv = 20.0;
+    Verdict result = Verdict::Pass;
+    int checkCount = 0;
+    std::array<CheckResult, kChecks> checks{};
+};
+
+}  // namespace report
+
+#endif  // BOARD_CHECK_REPORT_H

@@ -1,0 +1,20 @@
+// The two forms of a report: text for a person, and one JSON document for a
+// program. Both write the whole report to `out`.
+#ifndef BOARD_CHECK_REPORT_WRITERS_H
+#define BOARD_CHECK_REPORT_WRITERS_H
+
+#include <cstdio>
+
+#include "report.h"
+
+namespace report {
+
+// Bumped whenever the JSON changes incompatibly.
+constexpr int kJsonFormat = 1;
+
+void writeText(std::FILE *out, const Report &report);
+void writeJson(std::FILE *out, const Report &report);
+
+}  // namespace report
+
+#endif  // BOARD_CHECK_REPORT_WRITERS_H

@@ -1,0 +1,125 @@
+#include "checks.h"
+
+#include "drv1208do.h"
+
+namespace checks {
+
+std::atomic<int> stopRequest{0};
+
+namespace {
+
+// Notes one call's status; true while the check may go on.
+bool went(Session &session, long calls, int status) {
+    session.calls += calls;
+    if (status != 0 && session.status == 0) {
+        session.status = status;
+    }
+    return session.status == 0 && stopRequest.load() == 0;
+}
+
+bool configPorts(Session &session, int aIsOutput, int bIsOutput) {
+    if (aIsOutput != 0 || bIsOutput != 0) {
+        session.mayHaveDriven = true;
+    }
+    // Two library calls, A's direction first.
+    return went(session, 2, drvDConfigPorts(session.board, aIsOutput, bIsOutput));
+}
+
+bool write(Session &session, int port, unsigned int value) {
+    return went(session, 1, drvDOut(session.board, port, value));
+}
+
+bool read(Session &session, int port, std::uint8_t &lines) {
+    std::uint16_t value = 0;
+    const bool ok = went(session, 1, drvDIn(session.board, port, &value));
+    lines = static_cast<std::uint8_t>(value & 0xFFU);  // a port has 8 lines
+    return ok;
+}
+
+bool readCount(Session &session, std::uint32_t &count) {
+    return went(session, 1, drvCIn32(session.board, 0, &count));
+}
+
+bool clearCount(Session &session) { return went(session, 1, drvCClear(session.board, 0)); }
+
+bool drivePatterns(Session &session, int driver, int reader, digital::Readings &readings) {
+    for (int i = 0; i < digital::kPatterns; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (!write(session, driver, digital::kDriven[index]) ||
+            !read(session, reader, readings[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A call that puts the board back at rest: made whatever happened before.
+void restoring(Session &session, long calls, int status) {
+    session.calls += calls;
+    if (status != 0) {
+        session.restoreFailed = true;
+        if (session.status == 0) {
+            session.status = status;
+        }
+    }
+}
+
+Outcome outcome(const Session &session, bool completed) {
+    if (session.status != 0) {
+        return Outcome::Failed;
+    }
+    return completed && stopRequest.load() == 0 ? Outcome::Done : Outcome::Stopped;
+}
+
+// Both ports end as inputs: the last two calls.
+Outcome restorePorts(Session &session, bool completed) {
+    restoring(session, 2, drvDConfigPorts(session.board, 0, 0));
+    return outcome(session, completed);
+}
+
+}  // namespace
+
+Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA) {
+    // Both as inputs first: an earlier run may have been killed with B
+    // driving. From A out to B out the layer sets A (to input) before B, so
+    // the two ports never drive at once.
+    const bool completed = configPorts(session, 0, 0) && configPorts(session, 1, 0) &&
+                           drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
+                           configPorts(session, 0, 1) &&
+                           drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
+    return restorePorts(session, completed);
+}
+
+Outcome counter(Session &session, verdicts::CounterReadings &read) {
+    bool completed = configPorts(session, 0, 0) && configPorts(session, 1, 0) &&
+                     clearCount(session) && readCount(session, read.afterClear);
+    for (int edge = 0; completed && edge < report::kExpectedEdges; ++edge) {
+        completed = write(session, DRV_PORT_A, 0) && write(session, DRV_PORT_A, 1);
+    }
+    completed = completed && readCount(session, read.afterEdges) && clearCount(session) &&
+                readCount(session, read.afterSecondClear);
+    return restorePorts(session, completed);
+}
+
+Outcome analog(Session &session, verdicts::AnalogReadings &read) {
+    session.mayHaveDriven = true;
+    bool completed = true;
+    for (std::size_t step = 0; completed && step < verdicts::kSweep.size(); ++step) {
+        // Both outputs first, then both inputs: crossed wires then show.
+        for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
+            const auto index = static_cast<std::size_t>(channel);
+            completed = went(session, 1, drvAOut(session.board, channel, verdicts::kSweep[step][index]));
+        }
+        for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
+            const auto index = static_cast<std::size_t>(channel);
+            completed = went(session, 1, drvAIn(session.board, channel, &read[step][index]));
+        }
+    }
+    // Both outputs back at 0 V, whatever happened.
+    for (int channel = 0; channel < report::kAnalogChannels; ++channel) {
+        restoring(session, 1, drvAOut(session.board, channel, verdicts::kZeroVolts));
+    }
+    return outcome(session, completed);
+}
+
+}  // namespace checks

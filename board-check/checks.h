@@ -1,0 +1,52 @@
+// The checks' call sequences on the board, through the layer alone. Each
+// check ends with what it drives back at rest, also when a call fails or a
+// stop is asked for: ports as inputs (the last two calls), or both analog
+// outputs at 0 V.
+#ifndef BOARD_CHECK_CHECKS_H
+#define BOARD_CHECK_CHECKS_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "diagnosis.h"
+#include "verdicts.h"
+
+namespace checks {
+
+// The signal (or console event, as a signal number) that asks the run to
+// stop; 0 while none has. Set from a handler, read after every call.
+extern std::atomic<int> stopRequest;
+
+// One board, and what the calls on it have come to so far.
+struct Session {
+    int board = 0;
+    long calls = 0;            // library calls made
+    int status = 0;            // the first failing library status; 0 while none
+    bool mayHaveDriven = false;  // a call may have made a line or output drive
+    bool restoreFailed = false;  // putting the board back at rest failed
+};
+
+enum class Outcome {
+    Done,     // every call succeeded
+    Failed,   // a call failed: session.status says which status
+    Stopped,  // stopRequest was set
+};
+
+// Port A drives the patterns and B reads, then B drives and A reads.
+// 36 calls: 2 safe start, 2 x (2 set-up + 7 x (write + read)), 2 restore.
+constexpr long kDigitalCalls = 36;
+Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA);
+
+// Counter 0, wired to A0: clear and read, 5 rising edges, read, clear and
+// read. 21 calls: 2 safe start, 2 set-up, 2, 10, 1, 2, 2 restore.
+constexpr long kCounterCalls = 21;
+Outcome counter(Session &session, verdicts::CounterReadings &read);
+
+// Analog outputs 0 and 1 over the sweep, each input read at every step,
+// then both outputs at 0 V. 22 calls: 5 x (2 writes + 2 reads), 2 restore.
+constexpr long kAnalogCalls = 22;
+Outcome analog(Session &session, verdicts::AnalogReadings &read);
+
+}  // namespace checks
+
+#endif  // BOARD_CHECK_CHECKS_H

@@ -1,0 +1,70 @@
+// board-check: checks a board's digital wiring in both directions, its
+// counter and its analog loop, names each fault it finds, and always leaves
+// the board at rest: ports as inputs, analog outputs at 0 V.
+#include <cstdio>
+#include <cstring>
+
+#include "command_line.h"
+#include "platform.h"
+#include "report_writers.h"
+#include "runner.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// The usage's first line, for a usage error.
+void printSynopsis(std::FILE *out) {
+    const char *text = command_line::usage();
+    const char *end = std::strchr(text, '\n');
+    const int length = end != nullptr ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
+    static_cast<void>(std::fprintf(out, "%.*s\n", length, text));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const command_line::Options options = command_line::parse(argc, argv);
+    switch (options.action) {
+        case command_line::Action::Help:
+            static_cast<void>(std::fputs(command_line::usage(), stdout));
+            return 0;
+        case command_line::Action::Version:
+            static_cast<void>(std::printf("board-check %s\n", BOARD_CHECK_VERSION));
+            return 0;
+        case command_line::Action::UsageError:
+            static_cast<void>(std::fprintf(stderr, "board-check: %s\n", options.error.data()));
+            printSynopsis(stderr);
+            return kUsageError;
+        case command_line::Action::Run:
+            break;
+    }
+
+    platform::catchStopRequests();
+    static report::Report report;  // large: kept off the stack
+    platform::identifyLibrary(report.library, report.simulated);
+    const runner::Ending ending = runner::run(options, report);
+    const int status = runner::exitStatus(report, ending);
+
+    const bool atRest = !(ending.restoreFailed && ending.mayHaveDriven);
+    if (ending.stopSignal != 0) {
+        static_cast<void>(std::fprintf(
+            stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
+            atRest ? "the board is at rest (ports as inputs, analog outputs at 0 V)."
+                   : "putting the board back at rest failed: lines may still be driven."));
+        return status;
+    }
+    if (options.json) {
+        report::writeJson(stdout, report);
+    } else {
+        report::writeText(stdout, report);
+    }
+    static_cast<void>(std::fflush(stdout));
+    if (!atRest) {
+        static_cast<void>(std::fputs(
+            "board-check: putting the board back at rest failed: lines may still be driven.\n",
+            stderr));
+    }
+    platform::pauseIfOwnConsole(!options.json && !options.noPause);
+    return status;
+}

@@ -1,0 +1,31 @@
+// What board-check needs of the system it runs on: one implementation for
+// POSIX and one for Windows, chosen by the build.
+#ifndef BOARD_CHECK_PLATFORM_H
+#define BOARD_CHECK_PLATFORM_H
+
+#include <array>
+
+#include "report.h"
+
+namespace platform {
+
+// From now on SIGINT and SIGTERM (on Windows: Ctrl-C, Ctrl-Break, and the
+// console being closed) set checks::stopRequest instead of ending the
+// process, so that the run can put the board back at rest first.
+void catchStopRequests();
+
+// The driver library that answers the calls: its path in UTF-8 (empty when
+// not known), and whether it is this project's simulated board.
+void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated);
+
+// Waits for Enter when the program has a console window of its own, which
+// would otherwise close before the report can be read. Never with --json or
+// --no-pause (`allowed` false).
+void pauseIfOwnConsole(bool allowed);
+
+// The signal's name for a message, such as "SIGINT".
+const char *signalName(int signal);
+
+}  // namespace platform
+
+#endif  // BOARD_CHECK_PLATFORM_H

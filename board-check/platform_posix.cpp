@@ -1,0 +1,65 @@
+// POSIX: signals, and the loader's record of where the library came from.
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+
+#include "checks.h"
+#include "platform.h"
+
+namespace platform {
+
+namespace {
+
+extern "C" void onStopSignal(int signal) { checks::stopRequest.store(signal); }
+
+}  // namespace
+
+void catchStopRequests() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART needed: the calls in progress are let finish.
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
+    path[0] = '\0';
+    simulated = false;
+    // The object that provides the calls the layer makes.
+    void *call = dlsym(RTLD_DEFAULT, "cbDIn");
+    Dl_info info{};
+    if (call == nullptr || dladdr(call, &info) == 0 || info.dli_fname == nullptr) {
+        return;
+    }
+    char resolved[PATH_MAX];
+    const char *name = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+    if (std::strlen(name) < path.size()) {
+        std::strcpy(path.data(), name);
+    }
+    // The simulated board's back door shows in that same object only.
+    if (void *library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD); library != nullptr) {
+        simulated = dlsym(library, "simIdentify") != nullptr;
+        dlclose(library);
+    }
+}
+
+void pauseIfOwnConsole(bool /*allowed*/) {
+    // A terminal outlives the programs run in it.
+}
+
+const char *signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "a signal";
+    }
+}
+
+}  // namespace platform

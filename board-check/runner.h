@@ -1,0 +1,29 @@
+// A whole board-check run: the chosen checks, pass after pass, gathered
+// into one report.
+#ifndef BOARD_CHECK_RUNNER_H
+#define BOARD_CHECK_RUNNER_H
+
+#include "command_line.h"
+#include "report.h"
+
+namespace runner {
+
+struct Ending {
+    int stopSignal = 0;          // the signal that stopped the run; 0: it ran to its end
+    bool mayHaveDriven = false;  // a call may have made a line or output drive
+    bool restoreFailed = false;  // putting the board back at rest failed
+};
+
+// Runs the checks that `options` chose and fills `report` with what they
+// found. A failing call or a stop ends the run after the board is put back
+// at rest; the checks not yet run are left out of the report.
+Ending run(const command_line::Options &options, report::Report &report);
+
+// 0 every check passed, 3 a fault, 1 a failed call (it outranks a fault),
+// 128 + the signal when stopped, and 1 when the board could not be put back
+// at rest.
+int exitStatus(const report::Report &report, const Ending &ending);
+
+}  // namespace runner
+
+#endif  // BOARD_CHECK_RUNNER_H

@@ -7,6 +7,9 @@ namespace {
 // A read stores its value only when the call succeeds, as a library would.
 int record(fake::Call call) {
     fake::calls.push_back(std::move(call));
+    if (fake::afterCall != nullptr) {
+        fake::afterCall();
+    }
     if (fake::statuses.empty()) {
         return 0;
     }

@@ -3,6 +3,9 @@
 // call, one line each, to the file FAKE_CBW32_LOG, and answers as told:
 //   FAKE_CBW32_FAIL   "all": every call returns 5; N: only the Nth call does
 //   FAKE_CBW32_VALUE  what a successful cbDIn stores (default 0xFF)
+//   FAKE_CBW32_SIGNAL "N:S": raise signal S in the program during call N, as
+//                     a user's Ctrl-C or a kill would arrive mid-run
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,14 @@ int answer(const char *line) {
     }
     if (log.file != nullptr) {
         std::fprintf(log.file, "%s\n", line);
+        std::fflush(log.file);  // kept whole if the program is killed
+    }
+    if (const char *signal = std::getenv("FAKE_CBW32_SIGNAL"); signal != nullptr) {
+        char *rest = nullptr;
+        const long call = std::strtol(signal, &rest, 10);
+        if (call == callCount && *rest == ':') {
+            std::raise(static_cast<int>(std::strtol(rest + 1, nullptr, 10)));
+        }
     }
     const char *fail = std::getenv("FAKE_CBW32_FAIL");
     if (fail == nullptr) {

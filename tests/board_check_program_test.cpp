@@ -1,0 +1,189 @@
+// board-check end to end, by what it prints and its exit status: on the
+// simulated board, and against the recording library for the calls it
+// makes (or does not make) and for signals that arrive mid-run.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string kProgram = BOARD_CHECK_PROGRAM;
+const std::string kFakeLibraryDir = FAKE_LIBRARY_DIR;
+
+std::vector<std::string> readLines(const std::string &path) {
+    std::vector<std::string> result;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+bool contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+class BoardCheckProgram : public ::testing::Test {
+protected:
+    run::Environment withFake(run::Environment extra = {}) const {
+        extra.emplace_back("LD_LIBRARY_PATH", kFakeLibraryDir);
+        extra.emplace_back("FAKE_CBW32_LOG", logPath);
+        return extra;
+    }
+
+    run::TempDir work;
+    std::string logPath = work.path + "/calls.log";
+};
+
+TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) {
+    const run::Result result = run::program(kProgram, {}, run::Terminal::None);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+    const std::string &out = result.standardOutput;
+    EXPECT_TRUE(contains(out, "board 0")) << out;
+    EXPECT_TRUE(contains(out, "/lib/libcbw32.so (simulated board)")) << out;
+    EXPECT_TRUE(contains(out, "digital: PASS, 36 calls")) << out;
+    EXPECT_TRUE(contains(out, "\nresult: PASS\n")) << out;
+}
+
+TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
+    const run::Result result = run::program(kProgram, {}, run::Terminal::None, {"--json"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string &out = result.standardOutput;
+    EXPECT_EQ(out.rfind("{\"format\": 1, \"board\": 0, \"library\": \"/", 0), 0U) << out;
+    EXPECT_TRUE(contains(out, "/lib/libcbw32.so\", \"simulated\": true")) << out;
+    EXPECT_TRUE(contains(out, "\"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
+                              "\"calls\": 36, \"faults\": []}]}"))
+        << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line, one document";
+    EXPECT_EQ(out.back(), '\n');
+}
+
+struct RunCase {
+    const char *name;
+    run::Environment environment;
+    run::Arguments arguments;
+    int exitStatus;
+    const char *shown;  // part of the JSON
+};
+
+const RunCase kRunCases[] = {
+    {"short", {{"DIO_SIM_FAULTS", "wire2-5:short"}}, {"--json"}, 3,
+     R"({"kind": "short", "wires": [2, 5], "direction": "both"})"},
+    {"reversed connector",
+     {{"DIO_SIM_FAULTS", "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"}},
+     {"--json"},
+     3,
+     R"("faults": [{"kind": "swap", "wires": [0, 7], "direction": "both"}, )"
+     R"({"kind": "swap", "wires": [1, 6], "direction": "both"}, )"
+     R"({"kind": "swap", "wires": [2, 5], "direction": "both"}, )"
+     R"({"kind": "swap", "wires": [3, 4], "direction": "both"}])"},
+    {"absent board", {{"DIO_SIM_BOARD", "absent"}}, {"--json"}, 1,
+     R"({"name": "digital", "result": "error", "calls": 4, "status": 1002, )"},
+    {"another board number", {}, {"--json", "--board", "3"}, 1,
+     R"("board": 3, )"},
+    {"B's output dead", {{"DIO_SIM_FAULTS", "B6:no-drive"}}, {"--json", "digital"}, 3,
+     R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a"})"},
+};
+
+TEST_F(BoardCheckProgram, ExitStatusAndReportFollowWhatTheBoardShows) {
+    for (const RunCase &c : kRunCases) {
+        SCOPED_TRACE(c.name);
+        const run::Result result =
+            run::program(kProgram, c.environment, run::Terminal::None, c.arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+        EXPECT_TRUE(contains(result.standardOutput, c.shown)) << result.standardOutput;
+    }
+}
+
+TEST_F(BoardCheckProgram, HelpAndVersionTouchNoBoard) {
+    const run::Result help = run::program(kProgram, withFake(), run::Terminal::None, {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.standardOutput.rfind("usage: board-check", 0), 0U) << help.standardOutput;
+    EXPECT_TRUE(contains(help.standardOutput, "drive")) << "warns that it drives the lines";
+    const run::Result version =
+        run::program(kProgram, withFake(), run::Terminal::None, {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "board-check 1.0.0\n");
+    EXPECT_TRUE(readLines(logPath).empty()) << "no library call";
+}
+
+const run::Arguments kBadLines[] = {
+    {"--bogus"},          {"--board"},       {"--board", "x"},    {"--board", "-1"},
+    {"--board", "1x"},    {"--board", "2147483648"},               {"digitl"},
+    {"--repeat", "0"},    {"--repeat", "1001"},                   {"--tolerance-mv", "0"},
+    {"--tolerance-mv", "-5"},                {"--tolerance-mv", "inf"},
+    {"--tolerance-mv", "nan"},               {"--tolerance-mv", "1e999"},
+    {"--tolerance-mv", "abc"},
+};
+
+TEST_F(BoardCheckProgram, UsageErrorsGetOneMessageAndMakeNoCall) {
+    for (const run::Arguments &arguments : kBadLines) {
+        std::string line;
+        for (const std::string &argument : arguments) {
+            line += argument + " ";
+        }
+        SCOPED_TRACE(line);
+        const run::Result result =
+            run::program(kProgram, withFake(), run::Terminal::None, arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError.rfind("board-check: ", 0), 0U) << result.standardError;
+        EXPECT_TRUE(contains(result.standardError, "usage: board-check")) << result.standardError;
+        EXPECT_TRUE(readLines(logPath).empty()) << "no library call";
+    }
+}
+
+TEST_F(BoardCheckProgram, NamesTheLibraryThatAnswersWhenItIsNotTheSimulator) {
+    const run::Result result = run::program(kProgram, withFake(), run::Terminal::None, {"--json"});
+    EXPECT_EQ(result.exitStatus, 3) << "the fake reads 0xFF on every line";
+    EXPECT_TRUE(contains(result.standardOutput,
+                         "\"library\": \"" + kFakeLibraryDir + "/libcbw32.so\", \"simulated\": false"))
+        << result.standardOutput;
+}
+
+struct SignalCase {
+    const char *name;
+    const char *signal;  // FAKE_CBW32_SIGNAL
+    int exitStatus;
+    std::size_t calls;
+};
+
+const SignalCase kSignals[] = {
+    {"SIGINT during the first pattern", "5:2", 130, 7},
+    {"SIGTERM while B drives", "25:15", 143, 27},
+    {"SIGINT during the port set-up", "3:2", 130, 6},
+};
+
+TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
+    for (const SignalCase &c : kSignals) {
+        SCOPED_TRACE(c.name);
+        const run::Result result = run::program(
+            kProgram, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None, {"--json"});
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.standardOutput, "") << "no report for a run that was stopped";
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+            << "one line: " << result.standardError;
+        const std::vector<std::string> calls = readLines(logPath);
+        ASSERT_EQ(calls.size(), c.calls);
+        EXPECT_EQ(calls[c.calls - 2], "cbDConfigPort 0 10 2");
+        EXPECT_EQ(calls[c.calls - 1], "cbDConfigPort 0 11 2");
+    }
+}
+
+TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
+    // SIGINT during call 5; the restore is calls 7 and 8, and 7 fails.
+    const run::Result result = run::program(
+        kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
+        run::Terminal::None, {"--json"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(contains(result.standardError, "may still be driven")) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "");
+}
+
+}  // namespace

@@ -177,7 +177,7 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
 }
 
 TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
-    // SIGINT during call 5; the restore is calls 7 and 8, and 7 fails.
+    // SIGINT during call 5; the restore is calls 6 and 7, and 7 fails.
     const run::Result result = run::program(
         kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
         run::Terminal::None, {"--json"});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <tuple>
 
 namespace digital {
@@ -16,14 +17,14 @@ namespace {
 // several codes (a short) is never a code, nor is a stuck line's constant.
 constexpr std::array<std::uint8_t, kWires> kCodes = {0x03, 0x05, 0x06, 0x09,
                                                      0x0A, 0x0C, 0x11, 0x12};
-constexpr int kCodeBits = 5;
+constexpr std::size_t kCodeBits = 5;
 
 constexpr bool codesAreSound() {
-    for (int n = 0; n < kWires; ++n) {
+    for (std::size_t n = 0; n < kWires; ++n) {
         if (std::popcount(kCodes[n]) != 2 || kCodes[n] >= (1U << kCodeBits)) {
             return false;
         }
-        for (int m = 0; m < n; ++m) {
+        for (std::size_t m = 0; m < n; ++m) {
             if (kCodes[n] == kCodes[m]) {
                 return false;
             }
@@ -33,12 +34,12 @@ constexpr bool codesAreSound() {
 }
 static_assert(codesAreSound(), "each wire needs its own two-of-five code");
 
-constexpr std::array<std::uint8_t, kPatterns> makeDriven() {
+constexpr std::array<std::uint8_t, kPatterns> makeDriven() noexcept {
     std::array<std::uint8_t, kPatterns> driven{};
     driven[0] = 0x00;
-    for (int k = 0; k < kCodeBits; ++k) {
+    for (std::size_t k = 0; k < kCodeBits; ++k) {
         unsigned pattern = 0;
-        for (int n = 0; n < kWires; ++n) {
+        for (std::size_t n = 0; n < kWires; ++n) {
             if (((kCodes[n] >> k) & 1U) != 0) {
                 pattern |= 1U << n;
             }
@@ -54,35 +55,39 @@ using Observation = unsigned;
 constexpr Observation kAllLow = 0;
 constexpr Observation kAllHigh = (1U << kPatterns) - 1;
 
-constexpr Observation expectedOf(int wire) {
+constexpr Observation expectedOf(std::size_t wire) {
     return (static_cast<Observation>(kCodes[wire]) << 1) | (1U << (kPatterns - 1));
 }
 
-Observation observationOf(const Readings &readings, int line) {
+Observation observationOf(const Readings &readings, std::size_t line) {
     Observation observation = 0;
-    for (int p = 0; p < kPatterns; ++p) {
+    for (std::size_t p = 0; p < kPatterns; ++p) {
         observation |= ((static_cast<unsigned>(readings[p]) >> line) & 1U) << p;
     }
     return observation;
 }
 
-// The wire whose good line observes this, or -1.
-int wireObserving(Observation observation) {
-    for (int s = 0; s < kWires; ++s) {
+constexpr std::size_t kNoWire = kWires;
+
+// The wire whose good line observes this, or kNoWire.
+std::size_t wireObserving(Observation observation) {
+    for (std::size_t s = 0; s < kWires; ++s) {
         if (expectedOf(s) == observation) {
             return s;
         }
     }
-    return -1;
+    return kNoWire;
 }
+
+bool inGroup(unsigned group, std::size_t line) { return ((group >> line) & 1U) != 0; }
 
 // What a group of shorted wires may read: low wins, high wins, or one driver wins.
 bool isShortOf(unsigned group, Observation observation) {
     Observation allAnd = kAllHigh;
     Observation anyOr = kAllLow;
     bool oneWins = false;
-    for (int n = 0; n < kWires; ++n) {
-        if ((group & (1U << n)) != 0) {
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (inGroup(group, n)) {
             allAnd &= expectedOf(n);
             anyOr |= expectedOf(n);
             oneWins = oneWins || expectedOf(n) == observation;
@@ -92,38 +97,41 @@ bool isShortOf(unsigned group, Observation observation) {
 }
 
 struct Faults {
-    int count = 0;
+    std::size_t count = 0;
     std::array<Fault, kMaxFaults> list{};
 };
 
-void addFault(Faults &faults, Kind kind, Direction direction, unsigned group) {
+Fault &addFault(Faults &faults, Kind kind, Direction direction, unsigned group) {
     Fault &fault = faults.list[faults.count++];
     fault.kind = kind;
     fault.direction = direction;
-    for (int n = 0; n < kWires; ++n) {
-        if ((group & (1U << n)) != 0) {
-            fault.wires[fault.wireCount++] = n;
+    std::size_t count = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (inGroup(group, n)) {
+            fault.wires[count++] = static_cast<int>(n);
         }
     }
+    fault.wireCount = static_cast<int>(count);
+    return fault;
 }
 
 // One direction's faults. reachedBy[r] = s: read line r observed wire s's code.
 void diagnoseDirection(const Readings &readings, Direction direction, Faults &faults) {
     std::array<Observation, kWires> observed{};
-    for (int r = 0; r < kWires; ++r) {
+    for (std::size_t r = 0; r < kWires; ++r) {
         observed[r] = observationOf(readings, r);
     }
 
-    std::array<int, kWires> reachedBy{};
-    reachedBy.fill(-1);
+    std::array<std::size_t, kWires> reachedBy{};
+    reachedBy.fill(kNoWire);
     unsigned judged = 0;
     unsigned unexplained = 0;
-    for (int r = 0; r < kWires; ++r) {
-        if ((judged & (1U << r)) != 0) {
+    for (std::size_t r = 0; r < kWires; ++r) {
+        if (inGroup(judged, r)) {
             continue;
         }
         unsigned group = 0;
-        for (int q = r; q < kWires; ++q) {
+        for (std::size_t q = r; q < kWires; ++q) {
             if (observed[q] == observed[r]) {
                 group |= 1U << q;
             }
@@ -133,14 +141,14 @@ void diagnoseDirection(const Readings &readings, Direction direction, Faults &fa
         const bool alone = std::popcount(group) == 1;
         if (seen == kAllLow || seen == kAllHigh) {
             const Kind kind = seen == kAllLow ? Kind::StuckLow : Kind::StuckHigh;
-            for (int q = r; q < kWires; ++q) {
-                if ((group & (1U << q)) != 0) {
+            for (std::size_t q = r; q < kWires; ++q) {
+                if (inGroup(group, q)) {
                     addFault(faults, kind, direction, 1U << q);
                 }
             }
         } else if (alone && seen == expectedOf(r)) {
             // Good.
-        } else if (alone && wireObserving(seen) >= 0) {
+        } else if (alone && wireObserving(seen) != kNoWire) {
             reachedBy[r] = wireObserving(seen);
         } else if (!alone && isShortOf(group, seen)) {
             addFault(faults, Kind::Short, direction, group);
@@ -152,13 +160,13 @@ void diagnoseDirection(const Readings &readings, Direction direction, Faults &fa
     // Crossed lines must close into cycles; a chain that leaves the crossed
     // lines is no cable fault we can name.
     unsigned inCycle = 0;
-    for (int r = 0; r < kWires; ++r) {
-        if (reachedBy[r] < 0 || (inCycle & (1U << r)) != 0) {
+    for (std::size_t r = 0; r < kWires; ++r) {
+        if (reachedBy[r] == kNoWire || inGroup(inCycle, r)) {
             continue;
         }
         unsigned cycle = 1U << r;
-        int at = reachedBy[r];
-        for (int step = 0; step < kWires && at >= 0 && at != r; ++step) {
+        std::size_t at = reachedBy[r];
+        for (std::size_t step = 0; step < kWires && at != kNoWire && at != r; ++step) {
             cycle |= 1U << at;
             at = reachedBy[at];
         }
@@ -167,25 +175,23 @@ void diagnoseDirection(const Readings &readings, Direction direction, Faults &fa
             continue;
         }
         inCycle |= cycle;
-        addFault(faults, std::popcount(cycle) == 2 ? Kind::Swap : Kind::Crossed, direction,
-                 cycle);
-        Fault &fault = faults.list[faults.count - 1];
-        for (int i = 0; i < fault.wireCount; ++i) {
-            const int wire = fault.wires[i];
-            if (direction == Direction::BToA) {
-                // A's line `wire` read B's line reachedBy[wire].
-                fault.to[i] = reachedBy[wire];
-            } else {
-                // The B line that read A's line `wire`.
-                fault.to[i] = static_cast<int>(
-                    std::find(reachedBy.begin(), reachedBy.end(), wire) - reachedBy.begin());
-            }
+        Fault &fault = addFault(faults, std::popcount(cycle) == 2 ? Kind::Swap : Kind::Crossed,
+                                direction, cycle);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(fault.wireCount); ++i) {
+            const auto wire = static_cast<std::size_t>(fault.wires[i]);
+            // B to A: A's line read B's line reachedBy[wire]. A to B: the B
+            // line that read A's line.
+            const std::size_t bLine =
+                direction == Direction::BToA
+                    ? reachedBy[wire]
+                    : static_cast<std::size_t>(std::find(reachedBy.begin(), reachedBy.end(), wire) -
+                                               reachedBy.begin());
+            fault.to[i] = static_cast<int>(bLine);
         }
     }
 
     if (unexplained != 0) {
-        addFault(faults, Kind::Unexplained, direction, unexplained);
-        Fault &fault = faults.list[faults.count - 1];
+        Fault &fault = addFault(faults, Kind::Unexplained, direction, unexplained);
         (direction == Direction::AToB ? fault.readAToB : fault.readBToA) = readings;
     }
 }
@@ -201,7 +207,7 @@ bool allRead(const Readings &readings, std::uint8_t level) {
 
 }  // namespace
 
-const std::array<std::uint8_t, kPatterns> kDriven = makeDriven();
+constexpr std::array<std::uint8_t, kPatterns> kDriven = makeDriven();
 
 Readings goodReadings() { return kDriven; }
 
@@ -211,11 +217,12 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA) {
     diagnoseDirection(aToB, Direction::AToB, ab);
     diagnoseDirection(bToA, Direction::BToA, ba);
 
-    Diagnosis diagnosis;
+    // A fault seen alike both ways is one fault of the cable.
+    Faults all;
     std::array<bool, kMaxFaults> matched{};
-    for (int i = 0; i < ab.count; ++i) {
+    for (std::size_t i = 0; i < ab.count; ++i) {
         Fault fault = ab.list[i];
-        for (int j = 0; j < ba.count; ++j) {
+        for (std::size_t j = 0; j < ba.count; ++j) {
             if (!matched[j] && sameFault(fault, ba.list[j])) {
                 matched[j] = true;
                 fault.direction = Direction::Both;
@@ -223,11 +230,11 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA) {
                 break;
             }
         }
-        diagnosis.faults[diagnosis.faultCount++] = fault;
+        all.list[all.count++] = fault;
     }
-    for (int j = 0; j < ba.count; ++j) {
+    for (std::size_t j = 0; j < ba.count; ++j) {
         if (!matched[j]) {
-            diagnosis.faults[diagnosis.faultCount++] = ba.list[j];
+            all.list[all.count++] = ba.list[j];
         }
     }
 
@@ -235,9 +242,13 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA) {
         return std::tuple(f.kind == Kind::Unexplained, f.wires[0], f.kind, f.wireCount, f.wires,
                           f.direction);
     };
-    std::sort(diagnosis.faults.begin(), diagnosis.faults.begin() + diagnosis.faultCount,
+    const auto end = all.list.begin() + static_cast<std::ptrdiff_t>(all.count);
+    std::sort(all.list.begin(), end,
               [&key](const Fault &a, const Fault &b) { return key(a) < key(b); });
 
+    Diagnosis diagnosis;
+    diagnosis.faultCount = static_cast<int>(all.count);
+    diagnosis.faults = all.list;
     diagnosis.nothingDriven = (allRead(aToB, 0x00) && allRead(bToA, 0x00)) ||
                               (allRead(aToB, 0xFF) && allRead(bToA, 0xFF));
     return diagnosis;

@@ -32,12 +32,12 @@ using Readings = std::array<std::uint8_t, kPatterns>;
 enum class Direction { Both, AToB, BToA };
 
 enum class Kind {
-    StuckLow,   // one wire reads low whatever is driven
-    StuckHigh,  // one wire reads high whatever is driven
-    Short,      // two or more wires shorted together
-    Swap,       // two wires crossed
-    Crossed,    // three or more wires crossed in one cycle
-    Unexplained // no single fault explains what these wires read
+    StuckLow,    // one wire reads low whatever is driven
+    StuckHigh,   // one wire reads high whatever is driven
+    Short,       // two or more wires shorted together
+    Swap,        // two wires crossed
+    Crossed,     // three or more wires crossed in one cycle
+    Unexplained  // no single fault explains what these wires read
 };
 
 struct Fault {

@@ -14,7 +14,7 @@ namespace digital {
 namespace {
 
 // Two 1s in five bits: no code lies inside another, so the AND or OR of
-// several codes (a short) is never a code, nor is a stuck line's constant.
+// several codes (a short) is never a code.
 constexpr std::array<std::uint8_t, kWires> kCodes = {0x03, 0x05, 0x06, 0x09,
                                                      0x0A, 0x0C, 0x11, 0x12};
 constexpr std::size_t kCodeBits = 5;

@@ -4,16 +4,22 @@
 # the first row, every other row blank, the cursor at the row's start, and
 # the exit status.
 #
-#   screen_test.sh [--stdout-to-file] EXPECTED_ROW EXPECTED_STATUS COMMAND [ARG...]
+#   screen_test.sh [--stdout-to-file | --contains] EXPECTED_ROW EXPECTED_STATUS COMMAND [ARG...]
 #
 # With --stdout-to-file the program's standard output goes to a file, which
-# must stay empty while the screen shows the same.
+# must stay empty while the screen shows the same. With --contains the
+# program must finish on its own and the screen show EXPECTED_ROW somewhere,
+# whatever else it shows.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 
 redirect=0
+contains=0
 if [ "${1:-}" = --stdout-to-file ]; then
     redirect=1
+    shift
+elif [ "${1:-}" = --contains ]; then
+    contains=1
     shift
 fi
 expected_row=$1
@@ -57,14 +63,18 @@ echo "cursor: $cursor; exit status: $status"
 
 first_row=$(head -n 1 <<< "$screen")
 other_rows=$(tail -n +2 <<< "$screen" | tr -d ' \n')
-if [ "$first_row" != "$expected_row" ]; then
-    fail "first row is '$first_row', expected '$expected_row'"
-fi
-if [ -n "$other_rows" ]; then
-    fail "other rows are not blank"
-fi
-if [ "$cursor" != "0,0" ]; then
-    fail "cursor at $cursor, expected 0,0 (start of the first row)"
+if [ "$contains" = 1 ]; then
+    grep -qF -- "$expected_row" <<< "$screen" || fail "the screen does not show '$expected_row'"
+else
+    if [ "$first_row" != "$expected_row" ]; then
+        fail "first row is '$first_row', expected '$expected_row'"
+    fi
+    if [ -n "$other_rows" ]; then
+        fail "other rows are not blank"
+    fi
+    if [ "$cursor" != "0,0" ]; then
+        fail "cursor at $cursor, expected 0,0 (start of the first row)"
+    fi
 fi
 if [ "$status" != "$expected_status" ]; then
     fail "exit status $status, expected $expected_status"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# board-check.exe under Wine with no console, beside the simulated cbw32.dll
+# or the recording one: its verdicts, the library it names, and no library
+# call for --help or a usage error.
+#
+#   board_check_test.sh WINE_RUN FAKE_RUN_DIR SIM_RUN_DIR
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+
+wine_run=$1
+fake_dir=$2
+sim_dir=$3
+
+# run DIR EXPECTED_STATUS [VAR=VALUE...] -- [ARG...]: output in DIR/stdout.txt
+run() {
+    local dir=$1 expected=$2
+    shift 2
+    local environment=()
+    while [ "$1" != -- ]; do
+        environment+=("$1")
+        shift
+    done
+    shift
+    local status=0
+    (cd "$dir" && setsid env "${environment[@]}" "$wine_run" board-check.exe "$@" \
+        < /dev/null > stdout.txt 2> stderr.txt) || status=$?
+    [ "$status" = "$expected" ] || fail "board-check.exe $* (${environment[*]}) exited $status, expected $expected: $(head -c 300 "$dir/stderr.txt")"
+}
+shows() {
+    local dir=$1 text=$2
+    grep -qF -- "$text" "$dir/stdout.txt" || fail "did not show '$text': $(head -c 400 "$dir/stdout.txt")"
+}
+
+run "$sim_dir" 0 --
+shows "$sim_dir" "digital: PASS, 36 calls"
+shows "$sim_dir" "cbw32.dll (simulated board)"
+
+run "$sim_dir" 3 DIO_SIM_FAULTS=wire2-5:short --
+shows "$sim_dir" "Wires 2 and 5 are shorted together."
+
+run "$sim_dir" 0 -- all --json
+shows "$sim_dir" '"simulated": true, "repeat": 1, "result": "pass"'
+shows "$sim_dir" '{"name": "counter", "result": "pass", "calls": 21'
+shows "$sim_dir" '{"name": "analog", "result": "pass", "calls": 22'
+
+for arguments in --help --version --bogus "--board x"; do
+    rm -f "$fake_dir/calls.log"
+    expected=0
+    case "$arguments" in --bogus | --board*) expected=2 ;; esac
+    # shellcheck disable=SC2086  # the arguments split on purpose
+    run "$fake_dir" "$expected" FAKE_CBW32_LOG=calls.log -- $arguments
+    [ -e "$fake_dir/calls.log" ] && fail "board-check.exe $arguments called the library"
+done
+
+run "$fake_dir" 3 FAKE_CBW32_LOG=calls.log -- --json
+shows "$fake_dir" '"simulated": false'
+[ "$(wc -l < "$fake_dir/calls.log")" = 36 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 36"
+[ "$(tail -n 2 "$fake_dir/calls.log" | tr '\n' ' ')" = "cbDConfigPort 0 10 2 cbDConfigPort 0 11 2 " ] ||
+    fail "the last two calls do not set both ports as inputs"
+
+finish

@@ -1,0 +1,169 @@
+// The counter's and the analog loop's readings turned into faults, and
+// whether board-check waits for Enter on Windows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console_pause.h"
+#include "verdicts.h"
+
+namespace {
+
+std::string describe(const report::Fault &fault) {
+    switch (fault.kind) {
+        case report::Kind::CounterMiscount:
+            return "miscount " + std::to_string(fault.counted);
+        case report::Kind::CounterNoClear:
+            return "no-clear " + std::to_string(fault.counted);
+        case report::Kind::AnalogCrossed:
+            return "crossed";
+        case report::Kind::AnalogOpen:
+            return "open " + std::to_string(fault.channel);
+        case report::Kind::AnalogError:
+            return "error " + std::to_string(fault.channel);
+        case report::Kind::Wiring:
+            break;
+    }
+    return "wiring";
+}
+
+struct CounterCase {
+    const char *name;
+    verdicts::CounterReadings read;
+    std::vector<std::string> faults;
+};
+
+const CounterCase kCounterCases[] = {
+    {"counts 5 and clears", {0, 5, 0}, {}},
+    {"counts nothing", {0, 0, 0}, {"miscount 0"}},
+    {"counts one edge too few", {0, 4, 0}, {"miscount 4"}},
+    {"counts every write", {0, 10, 0}, {"miscount 10"}},
+    {"the second clear fails", {0, 5, 5}, {"no-clear 5"}},
+    {"no clear works, edges still add 5", {7, 12, 12}, {"no-clear 7"}},
+    {"no clear and no count", {7, 7, 7}, {"no-clear 7", "miscount 0"}},
+    {"a count that wraps still adds 5", {0xFFFFFFFEU, 3, 0}, {"no-clear 4294967294"}},
+};
+
+TEST(CounterVerdict, NamesEachWayTheCounterFails) {
+    for (const CounterCase &c : kCounterCases) {
+        SCOPED_TRACE(c.name);
+        std::array<report::Fault, 2> faults{};
+        const int count = verdicts::counterFaults(c.read, faults);
+        std::vector<std::string> shown;
+        for (int i = 0; i < count; ++i) {
+            shown.push_back(describe(faults[static_cast<std::size_t>(i)]));
+        }
+        EXPECT_EQ(shown, c.faults);
+    }
+}
+
+TEST(AnalogVolts, CountsSpanTheirRangeFromItsLowEnd) {
+    EXPECT_DOUBLE_EQ(verdicts::outputVolts(0), -5.0);
+    EXPECT_DOUBLE_EQ(verdicts::outputVolts(32768), 0.0);
+    EXPECT_DOUBLE_EQ(verdicts::outputVolts(49152), 2.5);
+    EXPECT_DOUBLE_EQ(verdicts::inputVolts(0), -10.0);
+    EXPECT_DOUBLE_EQ(verdicts::inputVolts(16384), -5.0);
+    EXPECT_DOUBLE_EQ(verdicts::inputVolts(65535), 10.0 - 20.0 / 65536);
+}
+
+// A model of the analog loop: what each input reads for what the sweep
+// drives, through its own wiring. Counts of the input range, rounded.
+struct Loop {
+    int source[2] = {0, 1};     // which output each input sees; -1: open (0 V)
+    double offsetMv[2] = {0, 0};
+    double gain[2] = {1, 1};
+};
+
+verdicts::AnalogReadings readThrough(const Loop &loop) {
+    verdicts::AnalogReadings read{};
+    for (std::size_t step = 0; step < verdicts::kSteps; ++step) {
+        for (std::size_t input = 0; input < 2; ++input) {
+            const int source = loop.source[input];
+            const double out =
+                source < 0 ? 0.0
+                           : -5.0 + verdicts::kSweep[step][static_cast<std::size_t>(source)] / 6553.6;
+            const double volts = out * loop.gain[input] + loop.offsetMv[input] / 1000.0;
+            const double counts = std::round((volts + 10.0) / 20.0 * 65536.0);
+            read[step][input] = static_cast<std::uint16_t>(std::fmin(std::fmax(counts, 0), 65535));
+        }
+    }
+    return read;
+}
+
+struct AnalogCase {
+    const char *name;
+    Loop loop;
+    double toleranceMv;
+    std::vector<std::string> faults;
+    double worst0;  // expected worst error of channel 0, mV (within 0.35)
+    double worst1;
+};
+
+const AnalogCase kAnalogCases[] = {
+    {"a good loop", {}, 20, {}, 0, 0},
+    {"input 1 reads 120 mV high", {{0, 1}, {0, 120}, {1, 1}}, 20, {"error 1"}, 0, 120},
+    {"input 0 reads 25 mV low", {{0, 1}, {-25, 0}, {1, 1}}, 20, {"error 0"}, -25, 0},
+    {"25 mV low within a 30 mV tolerance", {{0, 1}, {-25, 0}, {1, 1}}, 30, {}, -25, 0},
+    {"15 mV high within the default", {{0, 1}, {15, 0}, {1, 1}}, 20, {}, 15, 0},
+    {"2.5 mV high beyond a 2 mV tolerance", {{0, 1}, {2.5, 0}, {1, 1}}, 2, {"error 0"}, 2.5, 0},
+    {"input 0 open", {{-1, 1}, {0, 0}, {1, 1}}, 20, {"open 0"}, 0, 0},
+    {"both open", {{-1, -1}, {0, 0}, {1, 1}}, 20, {"open 0", "open 1"}, 0, 0},
+    {"crossed", {{1, 0}, {0, 0}, {1, 1}}, 20, {"crossed"}, 0, 0},
+    {"crossed, a little off", {{1, 0}, {5, -8}, {1, 1}}, 20, {"crossed"}, 0, 0},
+    {"input 1 follows at 0.4 of the swing", {{0, 1}, {0, 0}, {1, 0.4}}, 20, {"open 1"}, 0, 0},
+    {"input 1 follows at 0.6 of the swing", {{0, 1}, {0, 0}, {1, 0.6}}, 20, {"error 1"}, 0, 0},
+    {"both inputs see output 0", {{0, 0}, {0, 0}, {1, 1}}, 20, {"error 1"}, 0, 0},
+};
+
+TEST(AnalogVerdict, NamesAtMostOneFaultAChannelInOrderOfPrecedence) {
+    for (const AnalogCase &c : kAnalogCases) {
+        SCOPED_TRACE(c.name);
+        const verdicts::AnalogVerdict verdict =
+            verdicts::analogVerdict(readThrough(c.loop), c.toleranceMv);
+        std::vector<std::string> shown;
+        for (int i = 0; i < verdict.faultCount; ++i) {
+            shown.push_back(describe(verdict.faults[static_cast<std::size_t>(i)]));
+        }
+        EXPECT_EQ(shown, c.faults);
+        const bool wiredStraight = c.loop.source[0] == 0 && c.loop.source[1] == 1 &&
+                                   c.loop.gain[0] == 1 && c.loop.gain[1] == 1;
+        if (wiredStraight) {
+            EXPECT_NEAR(verdict.worstErrorMv[0], c.worst0, 0.35);
+            EXPECT_NEAR(verdict.worstErrorMv[1], c.worst1, 0.35);
+        }
+    }
+}
+
+TEST(AnalogVerdict, AnErrorFaultCarriesTheSignedWorstError) {
+    const verdicts::AnalogVerdict verdict =
+        verdicts::analogVerdict(readThrough({{0, 1}, {-64, 0}, {1, 1}}), 20);
+    ASSERT_EQ(verdict.faultCount, 1);
+    EXPECT_EQ(verdict.faults[0].channel, 0);
+    EXPECT_NEAR(verdict.faults[0].errorMv, -64, 0.35);
+}
+
+struct PauseCase {
+    const char *name;
+    console_pause::Situation situation;
+    bool waits;
+};
+
+const PauseCase kPauseCases[] = {
+    {"double-clicked: a console of its own", {true, false, 1, false}, true},
+    {"started from cmd.exe: the shell shares it", {true, false, 2, false}, false},
+    {"no console at all", {true, false, 0, false}, false},
+    {"--json or --no-pause", {false, false, 1, false}, false},
+    {"a stream redirected", {true, true, 1, false}, false},
+    {"Wine from a Unix terminal also counts 1", {true, false, 1, true}, false},
+};
+
+TEST(ConsolePause, WaitsOnlyInAConsoleWindowOfItsOwn) {
+    for (const PauseCase &c : kPauseCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(console_pause::shouldWait(c.situation), c.waits);
+    }
+}
+
+}  // namespace

@@ -3,46 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "cbw32.h"
-#include "simboard.h"
+#include "sim_fixture.h"
 
 namespace {
 
-constexpr int kA = 10;
-constexpr int kB = 11;
-constexpr int kOut = 1;
-constexpr int kIn = 2;
-
-class SimBoard : public ::testing::Test {
-protected:
-    void SetUp() override { useSettings(nullptr, nullptr); }
-    void TearDown() override { useSettings(nullptr, nullptr); }
-
-    // A fresh board that reads these settings (nullptr: unset).
-    static void useSettings(const char *portB, const char *presence) {
-        setOrUnset("DIO_SIM_PORTB", portB);
-        setOrUnset("DIO_SIM_BOARD", presence);
-        simReset();
-    }
-
-    static std::uint16_t read(int port) {
-        std::uint16_t value = 0xDEAD;
-        EXPECT_EQ(cbDIn(0, port, &value), SIM_NO_ERROR);
-        return value;
-    }
-
-private:
-    static void setOrUnset(const char *name, const char *value) {
-        if (value == nullptr) {
-            unsetenv(name);
-        } else {
-            setenv(name, value, 1);
-        }
-    }
-};
+using namespace sim_test;
+using SimBoard = Fixture;
 
 const std::uint16_t kPatterns[] = {0x00, 0xFF, 0x55, 0xAA, 0x01, 0x80};
 
@@ -132,7 +100,7 @@ const PatternSetting kPatternSettings[] = {
 TEST_F(SimBoard, PortBSettingHoldsTheLinesWhateverADrives) {
     for (const PatternSetting &s : kPatternSettings) {
         SCOPED_TRACE(s.text);
-        useSettings(s.text, nullptr);
+        use({.portB = s.text});
         ASSERT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
         ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
         ASSERT_EQ(cbDOut(0, kA, s.pattern ^ 0xFFU), SIM_NO_ERROR);
@@ -141,20 +109,20 @@ TEST_F(SimBoard, PortBSettingHoldsTheLinesWhateverADrives) {
 }
 
 TEST_F(SimBoard, EmptySettingsMeanTheDefaults) {
-    useSettings("", "");
+    use({.portB = "", .board = ""});
     cbDConfigPort(0, kA, kOut);
     cbDOut(0, kA, 0x3C);
     EXPECT_EQ(read(kB), 0x3C);
 }
 
 TEST_F(SimBoard, AbsentBoardFailsEveryCall) {
-    useSettings(nullptr, "absent");
+    use({.board = "absent"});
     std::uint16_t value = 0x77;
     EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_BOARD);
     EXPECT_EQ(cbDOut(0, kA, 1), SIM_NO_BOARD);
     EXPECT_EQ(cbDIn(0, kB, &value), SIM_NO_BOARD);
     EXPECT_EQ(value, 0x77);
-    useSettings(nullptr, "present");
+    use({.board = "present"});
     EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
 }
 
@@ -176,7 +144,7 @@ TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {
     for (const BadSetting &s : kBadSettings) {
         SCOPED_TRACE(std::string(s.name) + "=" + s.value);
         const bool isPortB = std::string(s.name) == "DIO_SIM_PORTB";
-        useSettings(isPortB ? s.value : nullptr, isPortB ? nullptr : s.value);
+        use(isPortB ? Settings{.portB = s.value} : Settings{.board = s.value});
         std::uint16_t value = 0;
         testing::internal::CaptureStderr();
         EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_BAD_SETTING);

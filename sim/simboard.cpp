@@ -71,25 +71,64 @@ int parsePattern(const char *text) {
 
 bool isUnset(const char *text) { return text == nullptr || *text == '\0'; }
 
-int settingError(const char *name, const char *text, const char *accepted) {
-    static_cast<void>(std::fprintf(stderr, "dio simulated board: %s=\"%.64s\" is not valid; %s.\n",
-                                   name, text, accepted));
-    return SIM_BAD_SETTING;
+constexpr std::size_t kShownChars = 64;
+
+// Puts `text` into `shown` as it may appear in one clean line: printable
+// ASCII as it is, every other byte as \xNN. Stops before the first character
+// or escape that would pass kShownChars; returns whether all of it fitted.
+bool escape(const char *text, char (&shown)[kShownChars + 1]) {
+    static const char kHex[] = "0123456789abcdef";
+    std::size_t used = 0;
+    for (; *text != '\0'; ++text) {
+        const auto byte = static_cast<unsigned char>(*text);
+        const bool printable = byte >= 0x20 && byte <= 0x7E;
+        const std::size_t width = printable ? 1 : 4;
+        if (used + width > kShownChars) {
+            shown[used] = '\0';
+            return false;
+        }
+        if (printable) {
+            shown[used] = *text;
+        } else {
+            shown[used] = '\\';
+            shown[used + 1] = 'x';
+            shown[used + 2] = kHex[byte >> 4U];
+            shown[used + 3] = kHex[byte & 0xFU];
+        }
+        used += width;
+    }
+    shown[used] = '\0';
+    return true;
 }
 
+// One line on stderr: the setting, its value made clean, what is wrong with
+// it (`problem`, may be empty) and the forms it accepts.
+void settingError(const char *name, const char *text, const char *problem, const char *accepted) {
+    char shown[kShownChars + 1];
+    char cut[48] = "";
+    if (!escape(text, shown)) {
+        static_cast<void>(std::snprintf(cut, sizeof cut, "... (%lu bytes)",
+                                        static_cast<unsigned long>(std::strlen(text))));
+    }
+    static_cast<void>(std::fprintf(stderr, "dio simulated board: %s=\"%s\"%s is not valid%s; %s.\n",
+                                   name, shown, cut, problem, accepted));
+}
+
+// Reads every setting, so that a message names each malformed one.
 void readSettings() {
     board.settingsRead = true;
-    board.settingStatus = SIM_NO_ERROR;
     board.portBPattern = kLoopback;
+    bool malformed = false;
+    bool absent = false;
 
     const char *presence = std::getenv("DIO_SIM_BOARD");
     if (!isUnset(presence) && std::strcmp(presence, "present") != 0) {
         if (std::strcmp(presence, "absent") == 0) {
-            board.settingStatus = SIM_NO_BOARD;
+            absent = true;
         } else {
-            board.settingStatus = settingError("DIO_SIM_BOARD", presence,
-                                               "use \"present\" or \"absent\", or leave it unset");
-            return;
+            settingError("DIO_SIM_BOARD", presence, "",
+                         "use \"present\" or \"absent\", or leave it unset");
+            malformed = true;
         }
     }
 
@@ -98,12 +137,16 @@ void readSettings() {
         board.portBPattern = parsePattern(pattern);
         if (board.portBPattern < 0) {
             board.portBPattern = kLoopback;
-            board.settingStatus =
-                settingError("DIO_SIM_PORTB", pattern,
-                             "use 0 to 255 in decimal or 0x00 to 0xFF in hex, or leave it "
-                             "unset for the loopback cable from port A");
+            settingError("DIO_SIM_PORTB", pattern, "",
+                         "use 0 to 255 in decimal or 0x00 to 0xFF in hex, or leave it "
+                         "unset for the loopback cable from port A");
+            malformed = true;
         }
     }
+
+    // A malformed setting wins over an absent board: the user asked for
+    // something the simulator did not understand.
+    board.settingStatus = malformed ? SIM_BAD_SETTING : absent ? SIM_NO_BOARD : SIM_NO_ERROR;
 }
 
 // Checks every call makes first: the settings, and the board number.
@@ -272,13 +315,17 @@ int CBW32_CALL cbCClear(int boardNum, int counterNum) {
 
 void simReset(void) { board = Board{}; }
 
-void simHoldPortB(int pattern) {
+int simHoldPortB(int pattern) {
+    if (pattern < kLoopback || pattern > 0xFF) {
+        return SIM_BAD_VALUE;
+    }
     if (!board.settingsRead) {
         readSettings();
     }
     const bool before = counterInput();
-    board.portBPattern = pattern >= 0 && pattern <= 0xFF ? pattern : kLoopback;
+    board.portBPattern = pattern;
     countEdge(before);
+    return SIM_NO_ERROR;
 }
 
 int simDirection(int portNum) {

@@ -62,8 +62,9 @@ enum {
 void simReset(void);
 
 /* Holds port B's lines at `pattern` (0 to 255), or with -1 puts the loopback
- * cable back. */
-void simHoldPortB(int pattern);
+ * cable back. Returns SIM_NO_ERROR, or SIM_BAD_VALUE for any other value,
+ * changing nothing. */
+int simHoldPortB(int pattern);
 
 /* The direction code of a port (1 output, 2 input), or -1 for a bad port. */
 int simDirection(int portNum);

@@ -133,11 +133,12 @@ struct BadSetting {
 };
 
 const BadSetting kBadSettings[] = {
-    {"DIO_SIM_PORTB", "256", "0 to 255"},    {"DIO_SIM_PORTB", "-1", "0 to 255"},
-    {"DIO_SIM_PORTB", "0x", "0x00 to 0xFF"}, {"DIO_SIM_PORTB", "0x100", "0x00 to 0xFF"},
-    {"DIO_SIM_PORTB", " 5", "0 to 255"},     {"DIO_SIM_PORTB", "5 ", "0 to 255"},
-    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},   {"DIO_SIM_PORTB", "loopback", "unset"},
-    {"DIO_SIM_BOARD", "yes", "\"absent\""},  {"DIO_SIM_BOARD", "Absent", "\"present\""},
+    {"DIO_SIM_PORTB", "256", "0 to 255"},        {"DIO_SIM_PORTB", "-1", "0 to 255"},
+    {"DIO_SIM_PORTB", "0x", "0x00 to 0xFF"},     {"DIO_SIM_PORTB", "0x100", "0x00 to 0xFF"},
+    {"DIO_SIM_PORTB", " 5", "0 to 255"},         {"DIO_SIM_PORTB", "5 ", "0 to 255"},
+    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},       {"DIO_SIM_PORTB", "loopback", "unset"},
+    {"DIO_SIM_PORTB", "4294967296", "0 to 255"}, {"DIO_SIM_PORTB", "0x100000000", "0x00 to 0xFF"},
+    {"DIO_SIM_BOARD", "yes", "\"absent\""},      {"DIO_SIM_BOARD", "Absent", "\"present\""},
 };
 
 TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {
@@ -160,10 +161,33 @@ TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {
 TEST_F(SimBoard, BackDoorHoldsPortBAndPutsTheCableBack) {
     cbDConfigPort(0, kA, kOut);
     cbDOut(0, kA, 0x0F);
-    simHoldPortB(0xA5);
+    EXPECT_EQ(simHoldPortB(0xA5), SIM_NO_ERROR);
     EXPECT_EQ(read(kB), 0xA5);
-    simHoldPortB(-1);
+    EXPECT_EQ(simHoldPortB(-1), SIM_NO_ERROR);
     EXPECT_EQ(read(kB), 0x0F);
+}
+
+TEST_F(SimBoard, BackDoorRefusesPatternsPastEightLinesAndChangesNothing) {
+    cbDConfigPort(0, kA, kOut);
+    cbDOut(0, kA, 0x0F);
+    for (const int held : {-1, 0x3C}) {
+        for (const int bad : {-2, 256, 0x10000, -0x7FFFFFFF}) {
+            SCOPED_TRACE(testing::Message() << "held " << held << ", then " << bad);
+            ASSERT_EQ(simHoldPortB(held), SIM_NO_ERROR);
+            EXPECT_EQ(simHoldPortB(bad), SIM_BAD_VALUE);
+            EXPECT_EQ(read(kB), held == -1 ? 0x0F : 0x3C);
+        }
+    }
+}
+
+TEST_F(SimBoard, PortBSettingGivesWayToBsOwnOutput) {
+    use({.portB = "0x55"});
+    ASSERT_EQ(cbDConfigPort(0, kB, kOut), SIM_NO_ERROR);
+    ASSERT_EQ(cbDOut(0, kB, 0x0F), SIM_NO_ERROR);
+    EXPECT_EQ(read(kB), 0x0F) << "an output reads back its latch";
+    EXPECT_EQ(read(kA), 0x00) << "no cable: A's lines are undriven";
+    ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
+    EXPECT_EQ(read(kB), 0x55);
 }
 
 }  // namespace

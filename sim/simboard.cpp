@@ -14,22 +14,51 @@ constexpr int kPortB = 11;
 constexpr int kOutput = 1;
 constexpr int kInput = 2;
 constexpr int kLoopback = -1;
+constexpr int kLines = 8;
 constexpr int kAnalogInputs = 8;
 constexpr int kAnalogOutputs = 2;
 constexpr int kAnalogInputRange = 1;    // -10 V to +10 V
 constexpr int kAnalogOutputRange = 0;   // -5 V to +5 V
 constexpr uint16_t kZeroVolts = 32768;  // mid-scale in either range
+constexpr int kMaxOffset = 10000;       // mV
 constexpr int kCounter = 0;
 
 struct Port {
     int direction = kInput;
     uint8_t latch = 0;
+    uint32_t writes = 0;  // since the reset; a flaky wire opens on every third
+};
+
+// One port's line faults, bit n for line n.
+struct LineFaults {
+    uint8_t stuckLow = 0;
+    uint8_t stuckHigh = 0;
+    uint8_t noDrive = 0;
+    uint8_t readsLow = 0;
+    uint8_t readsHigh = 0;
+};
+
+struct Faults {
+    LineFaults a;
+    LineFaults b;
+    uint8_t open = 0;             // wire n broken
+    uint8_t flaky = 0;            // wire n broken after every third write
+    uint8_t shorts[kLines] = {};  // bit m of shorts[n]: wires n and m touch
+    // The line of B that wire n's end at A's line n reaches.
+    uint8_t reaches[kLines] = {0, 1, 2, 3, 4, 5, 6, 7};
+    bool counterOpen = false;
+    bool counterNoClear = false;
+    bool analogOpen[kAnalogOutputs] = {};
+    int analogOffset[kAnalogOutputs] = {};  // mV; 0 for none
+    bool analogSwap = false;
 };
 
 struct Board {
     bool settingsRead = false;
     int settingStatus = SIM_NO_ERROR;  // non-zero: every call fails with it
     int portBPattern = kLoopback;
+    bool pullUp = false;
+    Faults faults;
     Port a;
     Port b;
     uint16_t analogOutputs[kAnalogOutputs] = {kZeroVolts, kZeroVolts};
@@ -114,10 +143,238 @@ void settingError(const char *name, const char *text, const char *problem, const
                                    name, shown, cut, problem, accepted));
 }
 
+// The fault list's grammar, one item at a time, read through a cursor.
+struct Cursor {
+    const char *at;
+    const char *end;
+};
+
+bool atEnd(const Cursor &c) { return c.at == c.end; }
+
+// Takes `word` if the item goes on with it.
+bool take(Cursor &c, const char *word) {
+    const std::size_t length = std::strlen(word);
+    if (static_cast<std::size_t>(c.end - c.at) < length || std::strncmp(c.at, word, length) != 0) {
+        return false;
+    }
+    c.at += length;
+    return true;
+}
+
+// Takes one digit from 0 to `last`; returns it, or -1.
+int takeDigit(Cursor &c, int last) {
+    if (atEnd(c) || *c.at < '0' || *c.at > '0' + last) {
+        return -1;
+    }
+    return *c.at++ - '0';
+}
+
+const char *const kUnknown = "not a fault this board knows";
+const char *const kRepeated = "given twice";
+
+const char *addBit(uint8_t &mask, int line) {
+    const auto bit = static_cast<uint8_t>(1U << static_cast<unsigned>(line));
+    if ((mask & bit) != 0) {
+        return kRepeated;
+    }
+    mask = static_cast<uint8_t>(mask | bit);
+    return nullptr;
+}
+
+// A line held at one level: at the other one too is a contradiction.
+const char *addLevel(uint8_t &low, uint8_t &high, int line, int level, const char *both) {
+    const uint8_t other = level == 0 ? high : low;
+    if (((other >> line) & 1U) != 0) {
+        return both;
+    }
+    return addBit(level == 0 ? low : high, line);
+}
+
+// "<n>:stuck=0" and the rest, after the port's letter.
+const char *parseLineItem(Cursor c, LineFaults &faults) {
+    const int line = takeDigit(c, kLines - 1);
+    if (line < 0 || !take(c, ":")) {
+        return kUnknown;
+    }
+    if (take(c, "stuck=")) {
+        const int level = takeDigit(c, 1);
+        return level < 0 || !atEnd(c) ? kUnknown
+                                      : addLevel(faults.stuckLow, faults.stuckHigh, line, level,
+                                                 "the line is stuck both ways");
+    }
+    if (take(c, "reads=")) {
+        const int level = takeDigit(c, 1);
+        return level < 0 || !atEnd(c) ? kUnknown
+                                      : addLevel(faults.readsLow, faults.readsHigh, line, level,
+                                                 "the line reads both ways");
+    }
+    if (take(c, "no-drive") && atEnd(c)) {
+        return addBit(faults.noDrive, line);
+    }
+    return kUnknown;
+}
+
+// "<n>:open", "<n>:flaky", "<n>-<m>:short" or "<n>-<m>:swap", after "wire".
+const char *parseWireItem(Cursor c, Faults &faults) {
+    const int n = takeDigit(c, kLines - 1);
+    if (n < 0) {
+        return kUnknown;
+    }
+    if (take(c, ":")) {
+        if (take(c, "open") && atEnd(c)) {
+            return addBit(faults.open, n);
+        }
+        if (take(c, "flaky") && atEnd(c)) {
+            return addBit(faults.flaky, n);
+        }
+        return kUnknown;
+    }
+    const int m = take(c, "-") ? takeDigit(c, kLines - 1) : -1;
+    if (m < 0 || !take(c, ":")) {
+        return kUnknown;
+    }
+    const bool isShort = take(c, "short");
+    if ((!isShort && !take(c, "swap")) || !atEnd(c)) {
+        return kUnknown;
+    }
+    if (n == m) {
+        return "a wire cannot pair with itself";
+    }
+    if (isShort) {
+        addBit(faults.shorts[m], n);
+        return addBit(faults.shorts[n], m);
+    }
+    if (faults.reaches[n] == m) {
+        return kRepeated;
+    }
+    if (faults.reaches[n] != n || faults.reaches[m] != m) {
+        return "a wire is already crossed with another";
+    }
+    faults.reaches[n] = static_cast<uint8_t>(m);
+    faults.reaches[m] = static_cast<uint8_t>(n);
+    return nullptr;
+}
+
+// "+120", "-35": a sign and 1 to 10000 mV, no leading zero.
+const char *parseOffset(Cursor c, int &offset) {
+    const int sign = take(c, "+") ? 1 : take(c, "-") ? -1 : 0;
+    if (sign == 0 || atEnd(c) || *c.at == '0') {
+        return "an offset is a sign and 1 to 10000 mV";
+    }
+    int value = 0;
+    while (!atEnd(c)) {
+        const int digit = takeDigit(c, 9);
+        if (digit < 0 || value * 10 + digit > kMaxOffset) {
+            return "an offset is a sign and 1 to 10000 mV";
+        }
+        value = value * 10 + digit;
+    }
+    if (offset != 0) {
+        return kRepeated;
+    }
+    offset = sign * value;
+    return nullptr;
+}
+
+// "<n>:open", "<n>:offset=<+-mV>" or "<n>-<m>:swap", after "analog".
+const char *parseAnalogItem(Cursor c, Faults &faults) {
+    const int n = takeDigit(c, kAnalogOutputs - 1);
+    if (n < 0) {
+        return kUnknown;
+    }
+    if (take(c, "-")) {
+        const int m = takeDigit(c, kAnalogOutputs - 1);
+        if (m < 0 || !take(c, ":swap") || !atEnd(c)) {
+            return kUnknown;
+        }
+        if (n == m) {
+            return "an analog wire cannot pair with itself";
+        }
+        if (faults.analogSwap) {
+            return kRepeated;
+        }
+        faults.analogSwap = true;
+        return nullptr;
+    }
+    if (take(c, ":open") && atEnd(c)) {
+        if (faults.analogOpen[n]) {
+            return kRepeated;
+        }
+        faults.analogOpen[n] = true;
+        return nullptr;
+    }
+    if (take(c, ":offset=")) {
+        return parseOffset(c, faults.analogOffset[n]);
+    }
+    return kUnknown;
+}
+
+// One item of DIO_SIM_FAULTS; returns what is wrong with it, or nullptr.
+// `cable`: the loopback cable is there for wire faults to apply to.
+const char *parseFaultItem(Cursor c, bool cable, Faults &faults) {
+    if (atEnd(c)) {
+        return "empty";
+    }
+    if (take(c, "A")) {
+        return parseLineItem(c, faults.a);
+    }
+    if (take(c, "B")) {
+        return parseLineItem(c, faults.b);
+    }
+    if (take(c, "wire")) {
+        return cable ? parseWireItem(c, faults)
+                     : "a wire fault needs the cable, which DIO_SIM_PORTB takes away";
+    }
+    if (take(c, "counter:")) {
+        if (take(c, "open") && atEnd(c)) {
+            const bool repeated = faults.counterOpen;
+            faults.counterOpen = true;
+            return repeated ? kRepeated : nullptr;
+        }
+        if (take(c, "no-clear") && atEnd(c)) {
+            const bool repeated = faults.counterNoClear;
+            faults.counterNoClear = true;
+            return repeated ? kRepeated : nullptr;
+        }
+        return kUnknown;
+    }
+    if (take(c, "analog")) {
+        return parseAnalogItem(c, faults);
+    }
+    return kUnknown;
+}
+
+// Reads a whole list into `faults`; false, with the message given, if any
+// item is malformed.
+bool parseFaults(const char *text, bool cable, Faults &faults) {
+    int item = 1;
+    for (const char *start = text;; ++item) {
+        const char *comma = std::strchr(start, ',');
+        const char *end = comma != nullptr ? comma : start + std::strlen(start);
+        if (const char *problem = parseFaultItem(Cursor{start, end}, cable, faults)) {
+            char where[96];
+            static_cast<void>(std::snprintf(where, sizeof where, " (item %d: %s)", item, problem));
+            settingError("DIO_SIM_FAULTS", text, where,
+                         "use comma-separated items, no spaces: "
+                         "A<n>|B<n>:stuck=0|stuck=1|no-drive|reads=0|reads=1, "
+                         "wire<n>:open|flaky, wire<n>-<m>:short|swap, counter:open|no-clear, "
+                         "analog<n>:open|offset=+<mV>|offset=-<mV>, analog0-1:swap "
+                         "(n, m 0 to 7; analog 0 or 1; mV 1 to 10000)");
+            return false;
+        }
+        if (comma == nullptr) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
 // Reads every setting, so that a message names each malformed one.
 void readSettings() {
     board.settingsRead = true;
     board.portBPattern = kLoopback;
+    board.pullUp = false;
+    board.faults = Faults{};
     bool malformed = false;
     bool absent = false;
 
@@ -142,6 +399,26 @@ void readSettings() {
                          "unset for the loopback cable from port A");
             malformed = true;
         }
+    }
+
+    const char *pull = std::getenv("DIO_SIM_PULL");
+    if (!isUnset(pull) && std::strcmp(pull, "down") != 0) {
+        if (std::strcmp(pull, "up") == 0) {
+            board.pullUp = true;
+        } else {
+            settingError("DIO_SIM_PULL", pull, "",
+                         "use \"down\" or \"up\" for what an undriven line reads, or leave it "
+                         "unset for down");
+            malformed = true;
+        }
+    }
+
+    // Wire faults need the cable: a malformed DIO_SIM_PORTB has been named
+    // already, so the list is read as if it were unset.
+    const char *faults = std::getenv("DIO_SIM_FAULTS");
+    if (!isUnset(faults) && !parseFaults(faults, board.portBPattern == kLoopback, board.faults)) {
+        board.faults = Faults{};
+        malformed = true;
     }
 
     // A malformed setting wins over an absent board: the user asked for
@@ -170,31 +447,168 @@ Port *findPort(int portNum) {
     return nullptr;
 }
 
-// What an input port's lines carry: the pattern held on B, or through the
-// cable whatever the other port drives.
-uint8_t inputLines(int portNum) {
-    if (portNum == kPortB && board.portBPattern != kLoopback) {
-        return static_cast<uint8_t>(board.portBPattern);
+// The digital lines as electrical nodes. Points 0 to 7 are A's line ends
+// a0..a7, points 8 to 15 B's b0..b7.
+constexpr int kPoints = 2 * kLines;
+
+struct Nodes {
+    int parent[kPoints];  // each point's way to its node's root point
+    bool driven[kPoints];
+    bool high[kPoints];  // the AND of the levels driven onto the node
+    bool stuckLow[kPoints];
+    bool stuckHigh[kPoints];
+};
+
+int root(const Nodes &nodes, int point) {
+    while (nodes.parent[point] != point) {
+        point = nodes.parent[point];
     }
+    return point;
+}
+
+void join(Nodes &nodes, int p, int q) { nodes.parent[root(nodes, p)] = root(nodes, q); }
+
+void drive(Nodes &nodes, int point, bool high) {
+    const int r = root(nodes, point);
+    nodes.high[r] = nodes.driven[r] ? nodes.high[r] && high : high;
+    nodes.driven[r] = true;
+}
+
+bool bit(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
+
+// A flaky wire is open after every third write to a port that drives it.
+bool onThirdWrite(const Port &port) {
+    return port.direction == kOutput && port.writes != 0 && port.writes % 3 == 0;
+}
+
+// Step 1: a port set as output drives its latch onto its points, but for
+// its lines whose output stage is dead.
+void driveEnds(Nodes &nodes, const Port &port, const LineFaults &faults, int first) {
+    if (port.direction != kOutput) {
+        return;
+    }
+    for (int n = 0; n < kLines; ++n) {
+        if (!bit(faults.noDrive, n)) {
+            drive(nodes, first + n, bit(port.latch, n));
+        }
+    }
+}
+
+// Step 3: stuck lines force their node.
+void markStuck(Nodes &nodes, const LineFaults &faults, int first) {
+    for (int n = 0; n < kLines; ++n) {
+        const int r = root(nodes, first + n);
+        nodes.stuckLow[r] = nodes.stuckLow[r] || bit(faults.stuckLow, n);
+        nodes.stuckHigh[r] = nodes.stuckHigh[r] || bit(faults.stuckHigh, n);
+    }
+}
+
+// A point's level: its node's, low winning, or the pull level if undriven.
+bool level(const Nodes &nodes, int point) {
+    const int r = root(nodes, point);
+    if (nodes.stuckLow[r]) {
+        return false;
+    }
+    if (nodes.stuckHigh[r]) {
+        return true;
+    }
+    return nodes.driven[r] ? nodes.high[r] : board.pullUp;
+}
+
+// The levels at A's and B's line ends, bit n for line n, in the documented
+// order: driving ends, the cable, stuck lines.
+struct Ends {
+    uint8_t a;
+    uint8_t b;
+};
+
+Ends ends() {
+    const Faults &faults = board.faults;
+    Nodes nodes{};
+    for (int p = 0; p < kPoints; ++p) {
+        nodes.parent[p] = p;
+    }
+    // Step 2's joins first, so that step 1 drives whole nodes.
+    if (board.portBPattern == kLoopback) {
+        const bool flakyOpen = onThirdWrite(board.a) || onThirdWrite(board.b);
+        const unsigned broken = faults.open | (flakyOpen ? faults.flaky : 0U);
+        for (int w = 0; w < kLines; ++w) {
+            if (!bit(broken, w)) {
+                join(nodes, w, kLines + faults.reaches[w]);
+            }
+            for (int m = w + 1; m < kLines; ++m) {
+                if (bit(faults.shorts[w], m)) {
+                    join(nodes, w, m);  // at A's connector
+                }
+            }
+        }
+    }
+    driveEnds(nodes, board.a, faults.a, 0);
+    driveEnds(nodes, board.b, faults.b, kLines);
     if (board.portBPattern != kLoopback) {
-        return 0;  // the cable is gone: A's lines are undriven
+        // No cable: an outside driver holds B's points at the pattern.
+        for (int n = 0; n < kLines; ++n) {
+            drive(nodes, kLines + n, bit(static_cast<unsigned>(board.portBPattern), n));
+        }
     }
-    const Port &other = portNum == kPortA ? board.b : board.a;
-    return other.direction == kOutput ? other.latch : 0;
+    markStuck(nodes, faults.a, 0);
+    markStuck(nodes, faults.b, kLines);
+
+    Ends result{0, 0};
+    for (int n = 0; n < kLines; ++n) {
+        result.a = static_cast<uint8_t>(result.a | (level(nodes, n) ? 1U << n : 0U));
+        result.b = static_cast<uint8_t>(result.b | (level(nodes, kLines + n) ? 1U << n : 0U));
+    }
+    return result;
 }
 
+// Step 4: what a port reads. An output reads back its latch; an input its
+// points, but for lines whose input stage is stuck.
 uint8_t lines(int portNum) {
-    const Port &port = portNum == kPortA ? board.a : board.b;
-    return port.direction == kOutput ? port.latch : inputLines(portNum);
+    const bool isA = portNum == kPortA;
+    const Port &port = isA ? board.a : board.b;
+    if (port.direction == kOutput) {
+        return port.latch;
+    }
+    const Ends levels = ends();
+    const LineFaults &faults = isA ? board.faults.a : board.faults.b;
+    const unsigned seen = isA ? levels.a : levels.b;
+    return static_cast<uint8_t>((seen & ~static_cast<unsigned>(faults.readsLow)) |
+                                faults.readsHigh);
 }
 
-bool counterInput() { return (lines(kPortA) & 1U) != 0; }
+// The counter's input wire is tapped at point a0.
+bool counterInput() { return (ends().a & 1U) != 0; }
 
-// Counts a rising edge of port A's line 0 across a change of the ports.
+// Counts a rising edge of the counter's input across a change of the board.
 void countEdge(bool before) {
-    if (!before && counterInput()) {
+    if (!before && counterInput() && !board.faults.counterOpen) {
         ++board.count;
     }
+}
+
+// round(mV * 65536 / 20000): the counts of `mV` at the input's 20 V span.
+// mV * 2048 / 625 is never half-way, so rounding half away from zero is
+// exact.
+int offsetCounts(int mV) {
+    const int scaled = mV * 2048;
+    return (scaled + (scaled >= 0 ? 312 : -312)) / 625;
+}
+
+// The output's voltage, -5 V + 10 V * out / 65536, seen through the input's
+// -10 V to +10 V: (v + 10 V) / 20 V * 65536 = 16384 + out / 2.
+uint16_t analogInput(int channel) {
+    if (channel >= kAnalogOutputs || board.faults.analogOpen[channel]) {
+        return kZeroVolts;
+    }
+    const int source = board.faults.analogSwap ? 1 - channel : channel;
+    const int offset = board.faults.analogOffset[channel];
+    int counts = 16384 + board.analogOutputs[source] / 2;
+    if (offset != 0) {
+        counts += offsetCounts(offset);
+        counts = counts < 0 ? 0 : counts > 0xFFFF ? 0xFFFF : counts;
+    }
+    return static_cast<uint16_t>(counts);
 }
 
 }  // namespace
@@ -234,6 +648,7 @@ int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
     }
     const bool before = counterInput();
     port->latch = static_cast<uint8_t>(dataValue);
+    ++port->writes;
     countEdge(before);
     return SIM_NO_ERROR;
 }
@@ -266,11 +681,7 @@ int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) 
     if (dataValue == nullptr) {
         return SIM_BAD_POINTER;
     }
-    // The output's voltage, -5 V + 10 V * out / 65536, seen through the
-    // input's -10 V to +10 V: (v + 10 V) / 20 V * 65536 = 16384 + out / 2.
-    *dataValue = channel < kAnalogOutputs
-                     ? static_cast<uint16_t>(16384U + board.analogOutputs[channel] / 2U)
-                     : kZeroVolts;
+    *dataValue = analogInput(channel);
     return SIM_NO_ERROR;
 }
 
@@ -309,7 +720,9 @@ int CBW32_CALL cbCClear(int boardNum, int counterNum) {
     if (counterNum != kCounter) {
         return SIM_BAD_COUNTER;
     }
-    board.count = 0;
+    if (!board.faults.counterNoClear) {
+        board.count = 0;
+    }
     return SIM_NO_ERROR;
 }
 

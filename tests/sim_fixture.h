@@ -39,6 +39,7 @@ protected:
     void SetUp() override { use({}); }
     void TearDown() override { use({}); }
 
+public:  // for the tests' own helper functions too
     // A fresh board that reads these settings on its next call.
     static void use(const Settings &settings) {
         setOrUnset("DIO_SIM_PORTB", settings.portB);

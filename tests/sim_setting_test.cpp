@@ -22,6 +22,8 @@ struct Named {
 const Named kNamed[] = {
     {"DIO_SIM_PORTB", [](const char *v) { return Settings{.portB = v}; }},
     {"DIO_SIM_BOARD", [](const char *v) { return Settings{.board = v}; }},
+    {"DIO_SIM_FAULTS", [](const char *v) { return Settings{.faults = v}; }},
+    {"DIO_SIM_PULL", [](const char *v) { return Settings{.pull = v}; }},
 };
 
 struct MessageCase {
@@ -85,14 +87,18 @@ TEST_F(SimSetting, MessageShowsTheValueCleanOnOneLine) {
 }
 
 TEST_F(SimSetting, EveryMalformedSettingIsNamed) {
-    use({.portB = "0x1\n", .board = "maybe\x1b[0m"});
+    use({.portB = "0x1\n", .board = "maybe\x1b[0m", .faults = "A1:stuck=0,\t", .pull = "sideways"});
     testing::internal::CaptureStderr();
     std::uint16_t value = 0;
     EXPECT_EQ(cbDIn(0, kB, &value), SIM_BAD_SETTING);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("DIO_SIM_PORTB=\"0x1\\x0a\""), std::string::npos) << message;
     EXPECT_NE(message.find("DIO_SIM_BOARD=\"maybe\\x1b[0m\""), std::string::npos) << message;
-    expectCleanLines(message, 2);
+    EXPECT_NE(message.find("DIO_SIM_FAULTS=\"A1:stuck=0,\\x09\" is not valid (item 2:"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("DIO_SIM_PULL=\"sideways\""), std::string::npos) << message;
+    expectCleanLines(message, 4);
 }
 
 TEST_F(SimSetting, AbsentBoardStillNamesAMalformedPortB) {

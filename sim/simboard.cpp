@@ -726,6 +726,8 @@ int CBW32_CALL cbCClear(int boardNum, int counterNum) {
     return SIM_NO_ERROR;
 }
 
+const char *simIdentify(void) { return "dio-test simulated board"; }
+
 void simReset(void) { board = Board{}; }
 
 int simHoldPortB(int pattern) {

@@ -57,6 +57,10 @@ enum {
 
 /* Back door for tests. */
 
+/* A fixed text, "dio-test simulated board". Programs look this symbol up
+ * (also in cbw32.dll) to tell that the simulated board answers. */
+const char *simIdentify(void);
+
 /* Returns the board to its power-on state; settings are read again on the
  * next call. */
 void simReset(void);

@@ -1,5 +1,6 @@
 // The simulated board on its own: directions, the loopback cable, its status
 // codes and its settings.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -188,6 +189,14 @@ TEST_F(SimBoard, PortBSettingGivesWayToBsOwnOutput) {
     EXPECT_EQ(read(kA), 0x00) << "no cable: A's lines are undriven";
     ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
     EXPECT_EQ(read(kB), 0x55);
+}
+
+// Programs tell the simulated board from another library by this symbol.
+TEST_F(SimBoard, LibraryExportsItsIdentity) {
+    void *symbol = dlsym(RTLD_DEFAULT, "simIdentify");
+    ASSERT_NE(symbol, nullptr) << "libcbw32.so does not export simIdentify";
+    const auto identify = reinterpret_cast<const char *(*)()>(symbol);
+    EXPECT_STREQ(identify(), "dio-test simulated board");
 }
 
 }  // namespace

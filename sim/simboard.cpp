@@ -53,6 +53,20 @@ struct Faults {
     bool analogSwap = false;
 };
 
+constexpr int kPoints = 2 * kLines;
+
+// The nodes of the points, each a mask of its points.
+struct Wiring {
+    uint16_t nodes[kPoints];
+    int count;
+};
+
+// The cable's states, each with its wiring.
+constexpr int kCableWhole = 0;
+constexpr int kCableFlakyOpen = 1;  // flaky wires open
+constexpr int kNoCable = 2;         // port B held
+constexpr int kWirings = 3;
+
 struct Board {
     bool settingsRead = false;
     int settingStatus = SIM_NO_ERROR;  // non-zero: every call fails with it
@@ -61,6 +75,8 @@ struct Board {
     Faults faults;
     Port a;
     Port b;
+    Wiring wirings[kWirings] = {};
+    uint16_t levels = 0;  // at each point, since the last change
     uint16_t analogOutputs[kAnalogOutputs] = {kZeroVolts, kZeroVolts};
     uint32_t count = 0;
 };
@@ -369,6 +385,131 @@ bool parseFaults(const char *text, bool cable, Faults &faults) {
     }
 }
 
+// The digital lines as electrical nodes. Point p is bit p of a mask: A's
+// line ends a0..a7 are bits 0 to 7, B's b0..b7 bits 8 to 15.
+bool bit(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
+
+void join(uint16_t (&nodeOf)[kPoints], int p, int q) {
+    const auto joined = static_cast<uint16_t>(nodeOf[p] | nodeOf[q]);
+    for (int i = 0; i < kPoints; ++i) {
+        if (bit(joined, i)) {
+            nodeOf[i] = joined;
+        }
+    }
+}
+
+// Step 2, the cable: the nodes it makes of the points with the `broken`
+// wires joining nothing, or with no cable at all.
+Wiring wire(bool cable, unsigned broken, const Faults &faults) {
+    uint16_t nodeOf[kPoints];
+    for (int p = 0; p < kPoints; ++p) {
+        nodeOf[p] = static_cast<uint16_t>(1U << static_cast<unsigned>(p));
+    }
+    for (int w = 0; cable && w < kLines; ++w) {
+        if (!bit(broken, w)) {
+            join(nodeOf, w, kLines + faults.reaches[w]);
+        }
+        for (int m = w + 1; m < kLines; ++m) {
+            if (bit(faults.shorts[w], m)) {
+                join(nodeOf, w, m);  // at A's connector
+            }
+        }
+    }
+    Wiring wiring{};
+    unsigned seen = 0;
+    for (int p = 0; p < kPoints; ++p) {
+        if (!bit(seen, p)) {
+            wiring.nodes[wiring.count++] = nodeOf[p];
+            seen |= nodeOf[p];
+        }
+    }
+    return wiring;
+}
+
+// The cable's nodes change only with the settings: made once for each of
+// its states.
+void wireUp() {
+    const Faults &faults = board.faults;
+    board.wirings[kCableWhole] = wire(true, faults.open, faults);
+    board.wirings[kCableFlakyOpen] = wire(true, faults.open | faults.flaky, faults);
+    board.wirings[kNoCable] = wire(false, 0, faults);
+}
+
+// A flaky wire is open after every third write to a port that drives it.
+bool onThirdWrite(const Port &port) {
+    return port.direction == kOutput && port.writes != 0 && port.writes % 3 == 0;
+}
+
+// Step 1 for one port: the points it drives, and those it drives low.
+void drive(const Port &port, uint8_t noDrive, unsigned shift, unsigned &driven,
+           unsigned &drivenLow) {
+    if (port.direction == kOutput) {
+        const unsigned points = ~static_cast<unsigned>(noDrive) & 0xFFU;
+        driven |= points << shift;
+        drivenLow |= (points & ~static_cast<unsigned>(port.latch)) << shift;
+    }
+}
+
+// The level at every point, in the documented order: driving ends, the
+// cable's nodes and their AND, stuck lines, and the pull on what is left.
+uint16_t levels() {
+    const Faults &faults = board.faults;
+    const bool held = board.portBPattern != kLoopback;
+    unsigned driven = 0;
+    unsigned drivenLow = 0;
+    drive(board.a, faults.a.noDrive, 0, driven, drivenLow);
+    drive(board.b, faults.b.noDrive, kLines, driven, drivenLow);
+    if (held) {
+        // No cable: an outside driver holds B's points at the pattern.
+        driven |= 0xFF00U;
+        drivenLow |= (~static_cast<unsigned>(board.portBPattern) & 0xFFU) << 8U;
+    }
+    const unsigned stuckLow = faults.a.stuckLow | static_cast<unsigned>(faults.b.stuckLow) << 8U;
+    const unsigned stuckHigh = faults.a.stuckHigh | static_cast<unsigned>(faults.b.stuckHigh) << 8U;
+    const Wiring &wiring = held ? board.wirings[kNoCable]
+                           : onThirdWrite(board.a) || onThirdWrite(board.b)
+                               ? board.wirings[kCableFlakyOpen]
+                               : board.wirings[kCableWhole];
+    unsigned result = 0;
+    for (int i = 0; i < wiring.count; ++i) {
+        const unsigned node = wiring.nodes[i];
+        bool high = board.pullUp;
+        if ((node & stuckLow) != 0) {
+            high = false;
+        } else if ((node & stuckHigh) != 0) {
+            high = true;
+        } else if ((node & driven) != 0) {
+            high = (node & drivenLow) == 0;  // a low wins where levels meet
+        }
+        result |= high ? node : 0U;
+    }
+    return static_cast<uint16_t>(result);
+}
+
+// Takes the levels after a change of the board, counting a rising edge at
+// a0, where the counter's input wire is tapped.
+void settle() {
+    const unsigned before = board.levels;
+    board.levels = levels();
+    if (!bit(before, 0) && bit(board.levels, 0) && !board.faults.counterOpen) {
+        ++board.count;
+    }
+}
+
+// Step 4: what a port reads. An output reads back its latch; an input its
+// points, but for lines whose input stage is stuck.
+uint8_t lines(int portNum) {
+    const bool isA = portNum == kPortA;
+    const Port &port = isA ? board.a : board.b;
+    if (port.direction == kOutput) {
+        return port.latch;
+    }
+    const LineFaults &faults = isA ? board.faults.a : board.faults.b;
+    const unsigned seen = isA ? board.levels & 0xFFU : board.levels >> 8U;
+    return static_cast<uint8_t>((seen & ~static_cast<unsigned>(faults.readsLow)) |
+                                faults.readsHigh);
+}
+
 // Reads every setting, so that a message names each malformed one.
 void readSettings() {
     board.settingsRead = true;
@@ -424,6 +565,8 @@ void readSettings() {
     // A malformed setting wins over an absent board: the user asked for
     // something the simulator did not understand.
     board.settingStatus = malformed ? SIM_BAD_SETTING : absent ? SIM_NO_BOARD : SIM_NO_ERROR;
+    wireUp();
+    board.levels = levels();  // where the counter starts from: no edge
 }
 
 // Checks every call makes first: the settings, and the board number.
@@ -445,146 +588,6 @@ Port *findPort(int portNum) {
         return &board.b;
     }
     return nullptr;
-}
-
-// The digital lines as electrical nodes. Points 0 to 7 are A's line ends
-// a0..a7, points 8 to 15 B's b0..b7.
-constexpr int kPoints = 2 * kLines;
-
-struct Nodes {
-    int parent[kPoints];  // each point's way to its node's root point
-    bool driven[kPoints];
-    bool high[kPoints];  // the AND of the levels driven onto the node
-    bool stuckLow[kPoints];
-    bool stuckHigh[kPoints];
-};
-
-int root(const Nodes &nodes, int point) {
-    while (nodes.parent[point] != point) {
-        point = nodes.parent[point];
-    }
-    return point;
-}
-
-void join(Nodes &nodes, int p, int q) { nodes.parent[root(nodes, p)] = root(nodes, q); }
-
-void drive(Nodes &nodes, int point, bool high) {
-    const int r = root(nodes, point);
-    nodes.high[r] = nodes.driven[r] ? nodes.high[r] && high : high;
-    nodes.driven[r] = true;
-}
-
-bool bit(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
-
-// A flaky wire is open after every third write to a port that drives it.
-bool onThirdWrite(const Port &port) {
-    return port.direction == kOutput && port.writes != 0 && port.writes % 3 == 0;
-}
-
-// Step 1: a port set as output drives its latch onto its points, but for
-// its lines whose output stage is dead.
-void driveEnds(Nodes &nodes, const Port &port, const LineFaults &faults, int first) {
-    if (port.direction != kOutput) {
-        return;
-    }
-    for (int n = 0; n < kLines; ++n) {
-        if (!bit(faults.noDrive, n)) {
-            drive(nodes, first + n, bit(port.latch, n));
-        }
-    }
-}
-
-// Step 3: stuck lines force their node.
-void markStuck(Nodes &nodes, const LineFaults &faults, int first) {
-    for (int n = 0; n < kLines; ++n) {
-        const int r = root(nodes, first + n);
-        nodes.stuckLow[r] = nodes.stuckLow[r] || bit(faults.stuckLow, n);
-        nodes.stuckHigh[r] = nodes.stuckHigh[r] || bit(faults.stuckHigh, n);
-    }
-}
-
-// A point's level: its node's, low winning, or the pull level if undriven.
-bool level(const Nodes &nodes, int point) {
-    const int r = root(nodes, point);
-    if (nodes.stuckLow[r]) {
-        return false;
-    }
-    if (nodes.stuckHigh[r]) {
-        return true;
-    }
-    return nodes.driven[r] ? nodes.high[r] : board.pullUp;
-}
-
-// The levels at A's and B's line ends, bit n for line n, in the documented
-// order: driving ends, the cable, stuck lines.
-struct Ends {
-    uint8_t a;
-    uint8_t b;
-};
-
-Ends ends() {
-    const Faults &faults = board.faults;
-    Nodes nodes{};
-    for (int p = 0; p < kPoints; ++p) {
-        nodes.parent[p] = p;
-    }
-    // Step 2's joins first, so that step 1 drives whole nodes.
-    if (board.portBPattern == kLoopback) {
-        const bool flakyOpen = onThirdWrite(board.a) || onThirdWrite(board.b);
-        const unsigned broken = faults.open | (flakyOpen ? faults.flaky : 0U);
-        for (int w = 0; w < kLines; ++w) {
-            if (!bit(broken, w)) {
-                join(nodes, w, kLines + faults.reaches[w]);
-            }
-            for (int m = w + 1; m < kLines; ++m) {
-                if (bit(faults.shorts[w], m)) {
-                    join(nodes, w, m);  // at A's connector
-                }
-            }
-        }
-    }
-    driveEnds(nodes, board.a, faults.a, 0);
-    driveEnds(nodes, board.b, faults.b, kLines);
-    if (board.portBPattern != kLoopback) {
-        // No cable: an outside driver holds B's points at the pattern.
-        for (int n = 0; n < kLines; ++n) {
-            drive(nodes, kLines + n, bit(static_cast<unsigned>(board.portBPattern), n));
-        }
-    }
-    markStuck(nodes, faults.a, 0);
-    markStuck(nodes, faults.b, kLines);
-
-    Ends result{0, 0};
-    for (int n = 0; n < kLines; ++n) {
-        result.a = static_cast<uint8_t>(result.a | (level(nodes, n) ? 1U << n : 0U));
-        result.b = static_cast<uint8_t>(result.b | (level(nodes, kLines + n) ? 1U << n : 0U));
-    }
-    return result;
-}
-
-// Step 4: what a port reads. An output reads back its latch; an input its
-// points, but for lines whose input stage is stuck.
-uint8_t lines(int portNum) {
-    const bool isA = portNum == kPortA;
-    const Port &port = isA ? board.a : board.b;
-    if (port.direction == kOutput) {
-        return port.latch;
-    }
-    const Ends levels = ends();
-    const LineFaults &faults = isA ? board.faults.a : board.faults.b;
-    const unsigned seen = isA ? levels.a : levels.b;
-    return static_cast<uint8_t>((seen & ~static_cast<unsigned>(faults.readsLow)) |
-                                faults.readsHigh);
-}
-
-// The counter's input wire is tapped at point a0.
-bool counterInput() { return (ends().a & 1U) != 0; }
-
-// Counts a rising edge of the counter's input across a change of the board.
-void countEdge(bool before) {
-    if (!before && counterInput() && !board.faults.counterOpen) {
-        ++board.count;
-    }
 }
 
 // round(mV * 65536 / 20000): the counts of `mV` at the input's 20 V span.
@@ -626,9 +629,8 @@ int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
     if (direction != kOutput && direction != kInput) {
         return SIM_BAD_DIRECTION;
     }
-    const bool before = counterInput();
     port->direction = direction;
-    countEdge(before);
+    settle();
     return SIM_NO_ERROR;
 }
 
@@ -646,10 +648,9 @@ int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
     if (dataValue > 0xFF) {
         return SIM_BAD_VALUE;
     }
-    const bool before = counterInput();
     port->latch = static_cast<uint8_t>(dataValue);
     ++port->writes;
-    countEdge(before);
+    settle();
     return SIM_NO_ERROR;
 }
 
@@ -737,9 +738,8 @@ int simHoldPortB(int pattern) {
     if (!board.settingsRead) {
         readSettings();
     }
-    const bool before = counterInput();
     board.portBPattern = pattern;
-    countEdge(before);
+    settle();
     return SIM_NO_ERROR;
 }
 

@@ -45,12 +45,17 @@ endif()
 install(TARGETS cbw32_library EXPORT drv1208doTargets)
 
 # Makes `target` a build of the driver library: libcbw32.so, or on Windows
-# cbw32.dll exporting the plain names of cmake/cbw32.def.
+# cbw32.dll exporting the plain names of cmake/cbw32.def, or of the .def file
+# given after DEF.
 function(dio_driver_library target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEF" "")
+    if(NOT arg_DEF)
+        set(arg_DEF "${PROJECT_SOURCE_DIR}/cmake/cbw32.def")
+    endif()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME cbw32)
     target_link_libraries(${target} PRIVATE cbw32_api dio_flags)
     if(WIN32)
-        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/cbw32.def")
+        target_sources(${target} PRIVATE "${arg_DEF}")
         set_target_properties(${target} PROPERTIES PREFIX "")
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_link_options(${target} PRIVATE "LINKER:--kill-at")

@@ -111,6 +111,8 @@ const ValueCase kValueCases[] = {
     {"port B held low", false, "DIO_SIM_PORTB", "0", "00000000"},
     {"port B held at 0x55", false, "DIO_SIM_PORTB", "0x55", "00000055"},
     {"port B held at 0xAA", false, "DIO_SIM_PORTB", "170", "000000AA"},
+    {"line A3 stuck low", false, "DIO_SIM_FAULTS", "A3:stuck=0", "000000F7"},
+    {"line B6 reads low", false, "DIO_SIM_FAULTS", "B6:reads=0", "000000BF"},
     {"largest 16-bit value", true, "FAKE_CBW32_VALUE", "0xFFFF", "0000FFFF"},
     {"upper byte only", true, "FAKE_CBW32_VALUE", "0xA500", "0000A500"},
 };

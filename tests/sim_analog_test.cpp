@@ -2,36 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "cbw32.h"
-#include "simboard.h"
+#include "sim_fixture.h"
 
 namespace {
 
-constexpr int kA = 10;
-constexpr int kB = 11;
-
-class SimAnalog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        unsetenv("DIO_SIM_PORTB");
-        unsetenv("DIO_SIM_BOARD");
-        simReset();
-    }
-    void TearDown() override { SetUp(); }
-
-    static std::uint16_t sample(int channel) {
-        std::uint16_t value = 0;
-        EXPECT_EQ(cbAIn(0, channel, 1, &value), SIM_NO_ERROR);
-        return value;
-    }
-    static std::uint32_t count() {
-        std::uint32_t value = 0xDEADBEEF;
-        EXPECT_EQ(cbCIn32(0, 0, &value), SIM_NO_ERROR);
-        return value;
-    }
-};
+using namespace sim_test;
+using SimAnalog = Fixture;
 
 struct Wiring {
     std::uint16_t output;
@@ -101,8 +78,7 @@ TEST_F(SimAnalog, BadArgumentsGetTheirOwnStatus) {
 }
 
 TEST_F(SimAnalog, AbsentBoardFailsTheseCallsToo) {
-    setenv("DIO_SIM_BOARD", "absent", 1);
-    simReset();
+    use({.board = "absent"});
     EXPECT_EQ(cbAIn(0, 0, 1, &sampleValue), SIM_NO_BOARD);
     EXPECT_EQ(cbAOut(0, 0, 0, 0), SIM_NO_BOARD);
     EXPECT_EQ(cbCIn32(0, 0, &countValue), SIM_NO_BOARD);

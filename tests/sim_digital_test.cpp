@@ -1,48 +1,17 @@
 // The simulated board on its own: directions, the loopback cable, its status
 // codes and its settings.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "cbw32.h"
-#include "simboard.h"
+#include "sim_fixture.h"
 
 namespace {
 
-constexpr int kA = 10;
-constexpr int kB = 11;
-constexpr int kOut = 1;
-constexpr int kIn = 2;
-
-class SimBoard : public ::testing::Test {
-protected:
-    void SetUp() override { useSettings(nullptr, nullptr); }
-    void TearDown() override { useSettings(nullptr, nullptr); }
-
-    // A fresh board that reads these settings (nullptr: unset).
-    static void useSettings(const char *portB, const char *presence) {
-        setOrUnset("DIO_SIM_PORTB", portB);
-        setOrUnset("DIO_SIM_BOARD", presence);
-        simReset();
-    }
-
-    static std::uint16_t read(int port) {
-        std::uint16_t value = 0xDEAD;
-        EXPECT_EQ(cbDIn(0, port, &value), SIM_NO_ERROR);
-        return value;
-    }
-
-private:
-    static void setOrUnset(const char *name, const char *value) {
-        if (value == nullptr) {
-            unsetenv(name);
-        } else {
-            setenv(name, value, 1);
-        }
-    }
-};
+using namespace sim_test;
+using SimBoard = Fixture;
 
 const std::uint16_t kPatterns[] = {0x00, 0xFF, 0x55, 0xAA, 0x01, 0x80};
 
@@ -132,7 +101,7 @@ const PatternSetting kPatternSettings[] = {
 TEST_F(SimBoard, PortBSettingHoldsTheLinesWhateverADrives) {
     for (const PatternSetting &s : kPatternSettings) {
         SCOPED_TRACE(s.text);
-        useSettings(s.text, nullptr);
+        use({.portB = s.text});
         ASSERT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
         ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
         ASSERT_EQ(cbDOut(0, kA, s.pattern ^ 0xFFU), SIM_NO_ERROR);
@@ -141,20 +110,20 @@ TEST_F(SimBoard, PortBSettingHoldsTheLinesWhateverADrives) {
 }
 
 TEST_F(SimBoard, EmptySettingsMeanTheDefaults) {
-    useSettings("", "");
+    use({.portB = "", .board = ""});
     cbDConfigPort(0, kA, kOut);
     cbDOut(0, kA, 0x3C);
     EXPECT_EQ(read(kB), 0x3C);
 }
 
 TEST_F(SimBoard, AbsentBoardFailsEveryCall) {
-    useSettings(nullptr, "absent");
+    use({.board = "absent"});
     std::uint16_t value = 0x77;
     EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_BOARD);
     EXPECT_EQ(cbDOut(0, kA, 1), SIM_NO_BOARD);
     EXPECT_EQ(cbDIn(0, kB, &value), SIM_NO_BOARD);
     EXPECT_EQ(value, 0x77);
-    useSettings(nullptr, "present");
+    use({.board = "present"});
     EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
 }
 
@@ -165,18 +134,19 @@ struct BadSetting {
 };
 
 const BadSetting kBadSettings[] = {
-    {"DIO_SIM_PORTB", "256", "0 to 255"},    {"DIO_SIM_PORTB", "-1", "0 to 255"},
-    {"DIO_SIM_PORTB", "0x", "0x00 to 0xFF"}, {"DIO_SIM_PORTB", "0x100", "0x00 to 0xFF"},
-    {"DIO_SIM_PORTB", " 5", "0 to 255"},     {"DIO_SIM_PORTB", "5 ", "0 to 255"},
-    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},   {"DIO_SIM_PORTB", "loopback", "unset"},
-    {"DIO_SIM_BOARD", "yes", "\"absent\""},  {"DIO_SIM_BOARD", "Absent", "\"present\""},
+    {"DIO_SIM_PORTB", "256", "0 to 255"},        {"DIO_SIM_PORTB", "-1", "0 to 255"},
+    {"DIO_SIM_PORTB", "0x", "0x00 to 0xFF"},     {"DIO_SIM_PORTB", "0x100", "0x00 to 0xFF"},
+    {"DIO_SIM_PORTB", " 5", "0 to 255"},         {"DIO_SIM_PORTB", "5 ", "0 to 255"},
+    {"DIO_SIM_PORTB", "0xAG", "0 to 255"},       {"DIO_SIM_PORTB", "loopback", "unset"},
+    {"DIO_SIM_PORTB", "4294967296", "0 to 255"}, {"DIO_SIM_PORTB", "0x100000000", "0x00 to 0xFF"},
+    {"DIO_SIM_BOARD", "yes", "\"absent\""},      {"DIO_SIM_BOARD", "Absent", "\"present\""},
 };
 
 TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {
     for (const BadSetting &s : kBadSettings) {
         SCOPED_TRACE(std::string(s.name) + "=" + s.value);
         const bool isPortB = std::string(s.name) == "DIO_SIM_PORTB";
-        useSettings(isPortB ? s.value : nullptr, isPortB ? nullptr : s.value);
+        use(isPortB ? Settings{.portB = s.value} : Settings{.board = s.value});
         std::uint16_t value = 0;
         testing::internal::CaptureStderr();
         EXPECT_EQ(cbDConfigPort(0, kA, kOut), SIM_BAD_SETTING);
@@ -192,10 +162,41 @@ TEST_F(SimBoard, MalformedSettingFailsEveryCallWithOneMessage) {
 TEST_F(SimBoard, BackDoorHoldsPortBAndPutsTheCableBack) {
     cbDConfigPort(0, kA, kOut);
     cbDOut(0, kA, 0x0F);
-    simHoldPortB(0xA5);
+    EXPECT_EQ(simHoldPortB(0xA5), SIM_NO_ERROR);
     EXPECT_EQ(read(kB), 0xA5);
-    simHoldPortB(-1);
+    EXPECT_EQ(simHoldPortB(-1), SIM_NO_ERROR);
     EXPECT_EQ(read(kB), 0x0F);
+}
+
+TEST_F(SimBoard, BackDoorRefusesPatternsPastEightLinesAndChangesNothing) {
+    cbDConfigPort(0, kA, kOut);
+    cbDOut(0, kA, 0x0F);
+    for (const int held : {-1, 0x3C}) {
+        for (const int bad : {-2, 256, 0x10000, -0x7FFFFFFF}) {
+            SCOPED_TRACE(testing::Message() << "held " << held << ", then " << bad);
+            ASSERT_EQ(simHoldPortB(held), SIM_NO_ERROR);
+            EXPECT_EQ(simHoldPortB(bad), SIM_BAD_VALUE);
+            EXPECT_EQ(read(kB), held == -1 ? 0x0F : 0x3C);
+        }
+    }
+}
+
+TEST_F(SimBoard, PortBSettingGivesWayToBsOwnOutput) {
+    use({.portB = "0x55"});
+    ASSERT_EQ(cbDConfigPort(0, kB, kOut), SIM_NO_ERROR);
+    ASSERT_EQ(cbDOut(0, kB, 0x0F), SIM_NO_ERROR);
+    EXPECT_EQ(read(kB), 0x0F) << "an output reads back its latch";
+    EXPECT_EQ(read(kA), 0x00) << "no cable: A's lines are undriven";
+    ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
+    EXPECT_EQ(read(kB), 0x55);
+}
+
+// Programs tell the simulated board from another library by this symbol.
+TEST_F(SimBoard, LibraryExportsItsIdentity) {
+    void *symbol = dlsym(RTLD_DEFAULT, "simIdentify");
+    ASSERT_NE(symbol, nullptr) << "libcbw32.so does not export simIdentify";
+    const auto identify = reinterpret_cast<const char *(*)()>(symbol);
+    EXPECT_STREQ(identify(), "dio-test simulated board");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // faults; and faults that come and go over repeated passes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,18 @@ TEST_F(BoardCheck, NamesEverySingleFaultExactlyWithItsDirection) {
     }
 }
 
-// The same line stuck both ways is refused as a setting, not a fault.
-bool stuckBothWays(const std::string &a, const std::string &b) {
-    return a.find(":stuck=") != std::string::npos && a.substr(0, a.size() - 1) == b.substr(0, b.size() - 1);
+// The simulator refuses these pairs as a setting: a line stuck both ways or
+// reading both ways, and a wire in two swaps.
+bool contradicts(const std::string &a, const std::string &b) {
+    const bool levelled = a.find(":stuck=") != std::string::npos || a.find(":reads=") != std::string::npos;
+    if (levelled) {
+        return a.substr(0, a.size() - 1) == b.substr(0, b.size() - 1);
+    }
+    const auto swapped = [](const std::string &item, char wire) {
+        return item.size() == 12 && item.compare(7, 5, ":swap") == 0 &&
+               (item[4] == wire || item[6] == wire);
+    };
+    return swapped(a, a[4]) && (swapped(b, a[4]) || swapped(b, a[6]));
 }
 
 TEST_F(BoardCheck, NoTwoFaultsTogetherEverPass) {
@@ -118,7 +128,7 @@ TEST_F(BoardCheck, NoTwoFaultsTogetherEverPass) {
     int pairs = 0;
     for (std::size_t i = 0; i < faults.size(); ++i) {
         for (std::size_t j = i + 1; j < faults.size(); ++j) {
-            if (stuckBothWays(faults[i].item, faults[j].item)) {
+            if (contradicts(faults[i].item, faults[j].item)) {
                 continue;
             }
             const std::string both = faults[i].item + "," + faults[j].item;
@@ -130,7 +140,132 @@ TEST_F(BoardCheck, NoTwoFaultsTogetherEverPass) {
             }
         }
     }
-    EXPECT_EQ(pairs, 2 * (144 * 143 / 2 - 16));
+    EXPECT_EQ(pairs, 2 * (144 * 143 / 2 - 32 - 8 * 21));
+}
+
+constexpr std::array<bool, 3> kAll = {true, true, true};
+constexpr std::array<bool, 3> kCounter = {false, true, false};
+constexpr std::array<bool, 3> kDigitalAndCounter = {true, true, false};
+constexpr std::array<bool, 3> kAnalog = {false, false, true};
+
+std::vector<std::string> faultsOf(const report::CheckResult &check) {
+    std::vector<std::string> result;
+    for (int i = 0; i < check.faultCount; ++i) {
+        const report::Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        switch (fault.kind) {
+            case report::Kind::Wiring:
+                result.push_back(describe(fault.wiring));
+                break;
+            case report::Kind::CounterMiscount:
+                result.push_back("counter-miscount " + std::to_string(fault.counted));
+                break;
+            case report::Kind::CounterNoClear:
+                result.push_back("counter-no-clear " + std::to_string(fault.counted));
+                break;
+            case report::Kind::AnalogCrossed:
+                result.push_back("analog-crossed");
+                break;
+            case report::Kind::AnalogOpen:
+                result.push_back("analog-open " + std::to_string(fault.channel));
+                break;
+            case report::Kind::AnalogError:
+                result.push_back("analog-error " + std::to_string(fault.channel));
+                break;
+        }
+    }
+    return result;
+}
+
+TEST_F(BoardCheck, EveryCheckPassesOnAGoodBoardWithItsOwnCalls) {
+    const report::Report report = runChecks(kAll);
+    ASSERT_EQ(report.checkCount, 3);
+    EXPECT_EQ(report.result, report::Verdict::Pass);
+    EXPECT_EQ(report.checks[0].check, report::Check::Digital);
+    EXPECT_EQ(report.checks[1].check, report::Check::Counter);
+    EXPECT_EQ(report.checks[2].check, report::Check::Analog);
+    EXPECT_EQ(report.checks[0].calls, 36);
+    EXPECT_EQ(report.checks[1].calls, 21);
+    EXPECT_EQ(report.checks[2].calls, 22);
+    for (const double error : report.checks[2].worstErrorMv) {
+        EXPECT_LT(std::abs(error), 0.31) << "within one count of the input range";
+    }
+    EXPECT_EQ(simDirection(sim_test::kA), sim_test::kIn);
+    EXPECT_EQ(simDirection(sim_test::kB), sim_test::kIn);
+    EXPECT_EQ(simAnalogOutput(0), 32768);
+    EXPECT_EQ(simAnalogOutput(1), 32768);
+}
+
+struct CheckFaultCase {
+    const char *name;
+    const char *faults;  // DIO_SIM_FAULTS
+    std::array<bool, 3> checks;
+    std::vector<std::vector<std::string>> shown;  // each check's faults, in order
+    bool dependsOnWire0;
+};
+
+const CheckFaultCase kCheckFaults[] = {
+    {"counter open", "counter:open", kCounter, {{"counter-miscount 0"}}, false},
+    {"counter does not clear", "counter:no-clear", kCounter, {{"counter-no-clear 5"}}, false},
+    {"A0 stuck low stops the counter",
+     "A0:stuck=0",
+     kDigitalAndCounter,
+     {{"stuck-low 0 both"}, {"counter-miscount 0"}},
+     true},
+    {"B0 does not read: the counter still counts",
+     "B0:reads=0",
+     kDigitalAndCounter,
+     {{"stuck-low 0 a-to-b"}, {}},
+     true},
+    {"a fault on another wire", "wire4:open", kDigitalAndCounter, {{"stuck-low 4 both"}, {}}, false},
+    {"analog input 0 open", "analog0:open", kAnalog, {{"analog-open 0"}}, false},
+    {"analog input 1 reads 120 mV high", "analog1:offset=+120", kAnalog, {{"analog-error 1"}}, false},
+    {"analog input 0 reads 15 mV low", "analog0:offset=-15", kAnalog, {{}}, false},
+    {"analog wires crossed", "analog0-1:swap", kAnalog, {{"analog-crossed"}}, false},
+};
+
+TEST_F(BoardCheck, CounterAndAnalogFaultsAreNamed) {
+    for (const CheckFaultCase &c : kCheckFaults) {
+        SCOPED_TRACE(c.name);
+        use({.faults = c.faults});
+        const report::Report report = runChecks(c.checks);
+        ASSERT_EQ(report.checkCount, static_cast<int>(c.shown.size()));
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(faultsOf(report.checks[i]), c.shown[i]) << "check " << i;
+        }
+        const report::CheckResult &last = report.checks[c.shown.size() - 1];
+        EXPECT_EQ(last.dependsOnFaultyWire0, c.dependsOnWire0);
+    }
+}
+
+TEST_F(BoardCheck, AnalogErrorIsTheSignedWorstErrorAgainstTheTolerance) {
+    use({.faults = "analog1:offset=+120"});
+    const report::Report report = runChecks(kAnalog);
+    ASSERT_EQ(report.checks[0].faultCount, 1);
+    EXPECT_NEAR(report.checks[0].faults[0].errorMv, 120.0, 0.31);
+    EXPECT_NEAR(report.checks[0].worstErrorMv[1], 120.0, 0.31);
+
+    use({.faults = "analog0:offset=-15"});
+    EXPECT_EQ(faultsOf(runChecks(kAnalog, 1, 10.0).checks[0]),
+              std::vector<std::string>{"analog-error 0"});
+    use({.faults = "analog0:offset=-15"});
+    EXPECT_EQ(faultsOf(runChecks(kAnalog, 1, 16.0).checks[0]), std::vector<std::string>{});
+}
+
+TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {
+    // Wire 3 (code bits 0 and 3) is open on every third write of the port
+    // that drives it: seven writes a pass put those on patterns 2 and 5 in
+    // the first pass (bits it does not drive), 1 and 4 in the second (its
+    // two bits), 0, 3 and 6 in the third (all-high).
+    use({.faults = "wire3:flaky"});
+    const report::Report report = runChecks(kDigital, 3);
+    EXPECT_EQ(report.checks[0].calls, 3 * 36);
+    ASSERT_EQ(faultsOf(report.checks[0]), std::vector<std::string>{"unexplained 3 both"});
+    EXPECT_EQ(report.checks[0].faults[0].passes, 2) << "seen in 2 of 3 passes";
+
+    use({.faults = "wire3:open"});
+    const report::Report steady = runChecks(kDigital, 3);
+    ASSERT_EQ(faultsOf(steady.checks[0]), std::vector<std::string>{"stuck-low 3 both"});
+    EXPECT_EQ(steady.checks[0].faults[0].passes, 3) << "seen in every pass";
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 // call, one line each, to the file FAKE_CBW32_LOG, and answers as told:
 //   FAKE_CBW32_FAIL   "all": every call returns 5; N: only the Nth call does
 //   FAKE_CBW32_VALUE  what a successful cbDIn stores (default 0xFF)
-//   FAKE_CBW32_SIGNAL "N:S": raise signal S in the program during call N, as
-//                     a user's Ctrl-C or a kill would arrive mid-run
-#include <csignal>
+//   FAKE_CBW32_SIGNAL "N:S": signal S (2 SIGINT, 15 SIGTERM) reaches the
+//                     program during call N, as a user's Ctrl-C or a kill
+//                     would arrive mid-run
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cbw32.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int answer(const char *line) {
         char *rest = nullptr;
         const long call = std::strtol(signal, &rest, 10);
         if (call == callCount && *rest == ':') {
-            std::raise(static_cast<int>(std::strtol(rest + 1, nullptr, 10)));
+            requestStop(static_cast<int>(std::strtol(rest + 1, nullptr, 10)));
         }
     }
     const char *fail = std::getenv("FAKE_CBW32_FAIL");

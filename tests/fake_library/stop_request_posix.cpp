@@ -1,0 +1,5 @@
+#include <csignal>
+
+#include "stop_request.h"
+
+void requestStop(int signal) { std::raise(signal); }

@@ -4,7 +4,6 @@
 #include "command_line.h"
 
 #include <climits>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,11 +83,27 @@ Number readCount(const char *text, long limit, long *value) {
     return Number::Ok;
 }
 
+// Ten to the power `count` applied to `value`, in steps that stay within a
+// double's range when the result does.
+double scaleByTen(double value, long count, bool up) {
+    constexpr long kStep = 300;
+    for (long left = count; left > 0; left -= kStep) {
+        double scale = 1.0;
+        for (long i = 0; i < left && i < kStep; ++i) {
+            scale *= 10.0;
+        }
+        value = up ? value * scale : value / scale;
+    }
+    return value;
+}
+
 // Digits with at most one '.', and at least one digit; above 0 and finite.
 // Up to 19 significant digits make the mantissa, the rest only its scale.
+// The size is judged from the digits, before any arithmetic: on x87 an
+// overflow or underflow can hide in a register's wider range.
 Number readTolerance(const char *text, double *value) {
     std::uint64_t mantissa = 0;
-    int significant = 0;
+    long significant = 0;
     long exponent = 0;  // value = mantissa * 10^exponent
     int digits = 0;
     bool point = false;
@@ -115,25 +130,18 @@ Number readTolerance(const char *text, double *value) {
     if (digits == 0 || mantissa == 0) {
         return Number::Bad;
     }
-    double result = static_cast<double>(mantissa);
-    for (long i = 0; i < exponent && std::isfinite(result); ++i) {
-        result *= 10.0;
-    }
-    if (exponent < 0) {
-        // One division by an exact power of ten for all usual values.
-        double scale = 1.0;
-        for (long i = 0; i < -exponent && std::isfinite(scale); ++i) {
-            scale *= 10.0;
-        }
-        result /= scale;
-    }
-    if (!std::isfinite(result)) {
+    // The value is below 10^order and at least 10^(order - 1). The largest
+    // double is 1.8e308; below 1e-300 nothing is a tolerance.
+    const long order = significant + exponent;
+    if (order > 308) {
         return Number::TooLarge;
     }
-    if (result <= 0.0) {
+    if (order < -300) {
         return Number::Bad;
     }
-    *value = result;
+    // One division by an exact power of ten for all usual values.
+    const bool up = exponent > 0;
+    *value = scaleByTen(static_cast<double>(mantissa), up ? exponent : -exponent, up);
     return Number::Ok;
 }
 

@@ -4,6 +4,7 @@
 #define BOARD_CHECK_REPORT_FORMAT_H
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -52,7 +53,9 @@ inline bool formatFixed(Fixed &text, double value, int decimals, bool plus) {
     const double size = std::fabs(value);
     std::array<char, 330> digits{};
     int count = 0;
-    if (std::isfinite(size * scale)) {
+    // Judged before multiplying, with room for rounding: on x87 an overflow
+    // can hide in a register's wider range.
+    if (size < DBL_MAX / scale / 2.0) {
         count = std::snprintf(digits.data(), digits.size(), "%.0f", size * scale);
     } else {
         // Only near the largest doubles: their decimals are zero anyway.
@@ -67,7 +70,11 @@ inline bool formatFixed(Fixed &text, double value, int decimals, bool plus) {
     }
     bool allZero = true;
     for (int i = 0; i < count; ++i) {
-        allZero = allZero && digits[static_cast<std::size_t>(i)] == '0';
+        const char digit = digits[static_cast<std::size_t>(i)];
+        if (digit < '0' || digit > '9') {
+            return false;
+        }
+        allZero = allZero && digit == '0';
     }
     std::size_t at = 0;
     if (value < 0.0 && !allZero) {

@@ -850,7 +850,7 @@ TEST(ReportJson, WritesTheLargestDoublesInFull) {
         const char *decimals;  // nullptr: any three
     };
     const LargeCase cases[] = {
-        {"a thousandth of the largest", DBL_MAX / 1001.0, "1795897237624690", 306, nullptr},
+        {"a 4000th of the largest", DBL_MAX / 4000.0, "4494232837155788", 305, nullptr},
         {"the largest", DBL_MAX, "1797693134862315", 309, "000"},
         {"the most negative", -DBL_MAX, "-1797693134862315", 309, "000"},
     };

@@ -1,0 +1,349 @@
+// The report for a program: one JSON document on one line, keys in a fixed
+// order. Whatever the report holds, the document is valid JSON and valid
+// UTF-8: strings are escaped, stray bytes replaced, and numbers written
+// with a '.' and no exponent, or null when they are not finite.
+#include <algorithm>
+#include <cstddef>
+
+#include "report_format.h"
+#include "report_writers.h"
+
+namespace report {
+
+namespace {
+
+using report_format::put;
+using report_format::putChar;
+using report_format::putLong;
+
+const char *checkName(Check check) {
+    switch (check) {
+        case Check::Digital:
+            return "digital";
+        case Check::Counter:
+            return "counter";
+        case Check::Analog:
+            return "analog";
+    }
+    return "unknown";
+}
+
+const char *verdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass:
+            return "pass";
+        case Verdict::Fault:
+            return "fault";
+        case Verdict::Error:
+            return "error";
+    }
+    return "error";
+}
+
+const char *wiringKindName(digital::Kind kind) {
+    switch (kind) {
+        case digital::Kind::StuckLow:
+            return "stuck-low";
+        case digital::Kind::StuckHigh:
+            return "stuck-high";
+        case digital::Kind::Short:
+            return "short";
+        case digital::Kind::Swap:
+            return "swap";
+        case digital::Kind::Crossed:
+            return "crossed";
+        case digital::Kind::Unexplained:
+            return "unexplained";
+    }
+    return "unexplained";
+}
+
+const char *directionName(digital::Direction direction) {
+    switch (direction) {
+        case digital::Direction::Both:
+            return "both";
+        case digital::Direction::AToB:
+            return "a-to-b";
+        case digital::Direction::BToA:
+            return "b-to-a";
+    }
+    return "both";
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// The length of the valid UTF-8 sequence at text[0], or 0 when there is
+// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t sequenceLength(const unsigned char *text, std::size_t left) {
+    const unsigned char lead = text[0];
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (left < length || text[1] < secondLow || text[1] > secondHigh) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(text[i])) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void putString(std::FILE *out, const char *text, std::size_t length) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    putChar(out, '"');
+    std::size_t i = 0;
+    while (i < length) {
+        const unsigned char byte = bytes[i];
+        const std::size_t sequence = sequenceLength(&bytes[i], length - i);
+        if (sequence == 0) {
+            put(out, "\\ufffd");
+            ++i;
+            continue;
+        }
+        if (sequence > 1) {
+            static_cast<void>(std::fwrite(&bytes[i], 1, sequence, out));
+        } else if (byte == '"' || byte == '\\') {
+            putChar(out, '\\');
+            putChar(out, static_cast<char>(byte));
+        } else if (byte == '\n') {
+            put(out, "\\n");
+        } else if (byte == '\r') {
+            put(out, "\\r");
+        } else if (byte == '\t') {
+            put(out, "\\t");
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static_cast<void>(std::fprintf(out, "\\u%04x", static_cast<unsigned int>(byte)));
+        } else {
+            putChar(out, static_cast<char>(byte));
+        }
+        i += sequence;
+    }
+    putChar(out, '"');
+}
+
+void putKey(std::FILE *out, const char *key) {
+    putChar(out, '"');
+    put(out, key);
+    put(out, "\": ");
+}
+
+void putName(std::FILE *out, const char *key, const char *value) {
+    putKey(out, key);
+    putChar(out, '"');
+    put(out, value);
+    putChar(out, '"');
+}
+
+void putMv(std::FILE *out, double value) {
+    report_format::Fixed text{};
+    put(out, report_format::formatFixed(text, value, 3, false) ? text.data() : "null");
+}
+
+template <typename Array>
+void putInts(std::FILE *out, const Array &values, int count) {
+    putChar(out, '[');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            put(out, ", ");
+        }
+        putLong(out, static_cast<long>(values[static_cast<std::size_t>(i)]));
+    }
+    putChar(out, ']');
+}
+
+void putWiring(std::FILE *out, const digital::Fault &fault) {
+    const int count = std::clamp(fault.wireCount, 0, digital::kWires);
+    putName(out, "kind", wiringKindName(fault.kind));
+    put(out, ", ");
+    putKey(out, "wires");
+    putInts(out, fault.wires, count);
+    if (fault.kind == digital::Kind::Crossed) {
+        put(out, ", ");
+        putKey(out, "to");
+        putInts(out, fault.to, count);
+    }
+    put(out, ", ");
+    putName(out, "direction", directionName(fault.direction));
+    if (fault.kind == digital::Kind::Unexplained) {
+        put(out, ", ");
+        putKey(out, "driven");
+        putInts(out, digital::kDriven, digital::kPatterns);
+        if (fault.direction != digital::Direction::BToA) {
+            put(out, ", ");
+            putKey(out, "read_a_to_b");
+            putInts(out, fault.readAToB, digital::kPatterns);
+        }
+        if (fault.direction != digital::Direction::AToB) {
+            put(out, ", ");
+            putKey(out, "read_b_to_a");
+            putInts(out, fault.readBToA, digital::kPatterns);
+        }
+    }
+}
+
+void putFault(std::FILE *out, const Fault &fault, int repeat) {
+    putChar(out, '{');
+    switch (fault.kind) {
+        case Kind::Wiring:
+            putWiring(out, fault.wiring);
+            break;
+        case Kind::CounterMiscount:
+            putName(out, "kind", "counter-miscount");
+            put(out, ", ");
+            putKey(out, "expected");
+            putLong(out, kExpectedEdges);
+            put(out, ", ");
+            putKey(out, "counted");
+            report_format::putUnsigned(out, fault.counted);
+            break;
+        case Kind::CounterNoClear:
+            putName(out, "kind", "counter-no-clear");
+            put(out, ", ");
+            putKey(out, "counted");
+            report_format::putUnsigned(out, fault.counted);
+            break;
+        case Kind::AnalogCrossed:
+            putName(out, "kind", "analog-crossed");
+            put(out, ", ");
+            putKey(out, "channels");
+            put(out, "[0, 1]");
+            break;
+        case Kind::AnalogOpen:
+            putName(out, "kind", "analog-open");
+            put(out, ", ");
+            putKey(out, "channel");
+            putLong(out, fault.channel);
+            break;
+        case Kind::AnalogError:
+            putName(out, "kind", "analog-error");
+            put(out, ", ");
+            putKey(out, "channel");
+            putLong(out, fault.channel);
+            put(out, ", ");
+            putKey(out, "error_mv");
+            putMv(out, fault.errorMv);
+            break;
+    }
+    if (fault.passes < repeat) {
+        put(out, ", ");
+        putKey(out, "intermittent");
+        put(out, "true, ");
+        putKey(out, "passes");
+        putLong(out, fault.passes);
+    }
+    putChar(out, '}');
+}
+
+void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
+    putChar(out, '{');
+    putName(out, "name", checkName(check.check));
+    put(out, ", ");
+    putName(out, "result", verdictName(check.verdict));
+    put(out, ", ");
+    putKey(out, "calls");
+    putLong(out, check.calls);
+    if (check.verdict == Verdict::Error) {
+        put(out, ", ");
+        putKey(out, "status");
+        putLong(out, check.status);
+    }
+    if (check.check == Check::Analog) {
+        put(out, ", ");
+        putKey(out, "tolerance_mv");
+        putMv(out, report.toleranceMv);
+        put(out, ", ");
+        putKey(out, "channels");
+        putChar(out, '[');
+        for (int channel = 0; channel < kAnalogChannels; ++channel) {
+            put(out, channel == 0 ? "{" : ", {");
+            putKey(out, "channel");
+            putLong(out, channel);
+            put(out, ", ");
+            putKey(out, "worst_error_mv");
+            putMv(out, check.worstErrorMv[static_cast<std::size_t>(channel)]);
+            putChar(out, '}');
+        }
+        putChar(out, ']');
+    }
+    put(out, ", ");
+    putKey(out, "faults");
+    putChar(out, '[');
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    for (int i = 0; i < faultCount; ++i) {
+        if (i > 0) {
+            put(out, ", ");
+        }
+        putFault(out, check.faults[static_cast<std::size_t>(i)], report.repeat);
+    }
+    putChar(out, ']');
+    if (check.nothingDriven) {
+        put(out, ", ");
+        putKey(out, "nothing_driven");
+        put(out, "true");
+    }
+    if (check.dependsOnFaultyWire0) {
+        put(out, ", ");
+        putKey(out, "depends_on_wires");
+        put(out, "[0]");
+    }
+    putChar(out, '}');
+}
+
+}  // namespace
+
+void writeJson(std::FILE *out, const Report &report) {
+    putChar(out, '{');
+    putKey(out, "format");
+    putLong(out, kJsonFormat);
+    put(out, ", ");
+    putKey(out, "board");
+    putLong(out, report.board);
+    put(out, ", ");
+    putKey(out, "library");
+    const auto *end = std::find(report.library.begin(), report.library.end(), '\0');
+    const auto length = static_cast<std::size_t>(end - report.library.begin());
+    if (length == 0) {
+        put(out, "null");
+    } else {
+        putString(out, report.library.data(), length);
+    }
+    put(out, ", ");
+    putKey(out, "simulated");
+    put(out, report.simulated ? "true" : "false");
+    put(out, ", ");
+    putKey(out, "repeat");
+    putLong(out, report.repeat);
+    put(out, ", ");
+    putName(out, "result", verdictName(report.result));
+    put(out, ", ");
+    putKey(out, "checks");
+    putChar(out, '[');
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        if (i > 0) {
+            put(out, ", ");
+        }
+        putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    put(out, "]}\n");
+}
+
+}  // namespace report

@@ -1,0 +1,386 @@
+// The report for a person: a header, one line a check with one sentence a
+// fault beneath it, and the result. A wiring fault names every cause that
+// fits the readings, since the readings cannot tell one end from the other.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "report_format.h"
+#include "report_writers.h"
+
+namespace report {
+
+namespace {
+
+using report_format::put;
+using report_format::putChar;
+using report_format::putLong;
+
+const char *checkName(Check check) {
+    switch (check) {
+        case Check::Digital:
+            return "digital";
+        case Check::Counter:
+            return "counter";
+        case Check::Analog:
+            return "analog";
+    }
+    return "unknown";
+}
+
+const char *verdictWord(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass:
+            return "PASS";
+        case Verdict::Fault:
+            return "FAULT";
+        case Verdict::Error:
+            return "ERROR";
+    }
+    return "ERROR";
+}
+
+// Control bytes would move the cursor or end the line; the rest, UTF-8
+// included, is shown as it is.
+void putPath(std::FILE *out, const std::array<char, kMaxPath> &path) {
+    for (const char c : path) {
+        if (c == '\0') {
+            return;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            put(out, "\\x");
+            report_format::putHexByte(out, byte);
+        } else {
+            putChar(out, c);
+        }
+    }
+}
+
+void putCalls(std::FILE *out, long calls) {
+    putLong(out, calls);
+    put(out, calls == 1 ? " call" : " calls");
+}
+
+void putMv(std::FILE *out, double value) {
+    report_format::Fixed text{};
+    if (report_format::formatFixed(text, value, 2, true)) {
+        put(out, text.data());
+    } else {
+        put(out, std::isnan(value) ? "nan" : value < 0.0 ? "-inf" : "+inf");
+    }
+}
+
+// As few decimals as it needs: "20", "0.5".
+void putTolerance(std::FILE *out, double value) {
+    report_format::Fixed text{};
+    if (!report_format::formatFixed(text, value, report_format::kMaxDecimals, false)) {
+        put(out, std::isnan(value) ? "nan" : "inf");
+        return;
+    }
+    std::size_t end = std::strlen(text.data());
+    while (text[end - 1] == '0') {
+        --end;
+    }
+    if (text[end - 1] == '.') {
+        --end;
+    }
+    text[end] = '\0';
+    put(out, text.data());
+}
+
+int wireCount(const digital::Fault &fault) {
+    return std::clamp(fault.wireCount, 0, digital::kWires);
+}
+
+int wire(const digital::Fault &fault, int i) { return fault.wires[static_cast<std::size_t>(i)]; }
+int to(const digital::Fault &fault, int i) { return fault.to[static_cast<std::size_t>(i)]; }
+
+// "Wire 3 is", "Wires 2 and 5 are", "Wires 1, 2 and 6 are".
+void putWires(std::FILE *out, const digital::Fault &fault, const char *one, const char *more) {
+    const int count = wireCount(fault);
+    put(out, count == 1 ? "Wire " : "Wires ");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            put(out, i == count - 1 ? " and " : ", ");
+        }
+        putLong(out, wire(fault, i));
+    }
+    put(out, count == 1 ? one : more);
+}
+
+void putOnlyWhen(std::FILE *out, digital::Direction direction) {
+    if (direction == digital::Direction::AToB) {
+        put(out, ", only when port A drives");
+    } else if (direction == digital::Direction::BToA) {
+        put(out, ", only when port B drives");
+    }
+}
+
+void putStuck(std::FILE *out, const digital::Fault &fault) {
+    const bool low = fault.kind == digital::Kind::StuckLow;
+    const char *level = low ? "low" : "high";
+    const long n = wire(fault, 0);
+    if (fault.direction == digital::Direction::Both) {
+        put(out, "Wire ");
+        putLong(out, n);
+        put(out, " reads ");
+        put(out, level);
+        put(out, " whatever is driven, in both directions: line A");
+        putLong(out, n);
+        put(out, " or B");
+        putLong(out, n);
+        put(out, " is stuck ");
+        put(out, level);
+        put(out, ", or wire ");
+        putLong(out, n);
+        put(out, low ? " is open (on inputs that read low when undriven)"
+                     : " is open (on inputs with pull-ups)");
+        return;
+    }
+    const bool aDrives = fault.direction == digital::Direction::AToB;
+    const char *driver = aDrives ? "A" : "B";
+    const char *reader = aDrives ? "B" : "A";
+    put(out, "Wire ");
+    putLong(out, n);
+    put(out, " reads ");
+    put(out, level);
+    put(out, " when port ");
+    put(out, driver);
+    put(out, " drives it, and right when port ");
+    put(out, reader);
+    put(out, " drives: line ");
+    put(out, driver);
+    putLong(out, n);
+    put(out, " does not drive, or line ");
+    put(out, reader);
+    putLong(out, n);
+    put(out, " does not read (its input stays ");
+    put(out, level);
+    put(out, ")");
+}
+
+void putBytes(std::FILE *out, const digital::Readings &bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            putChar(out, ' ');
+        }
+        report_format::putHexByte(out, bytes[i]);
+    }
+}
+
+void putReadings(std::FILE *out, const char *driver, const char *reader,
+                 const digital::Readings &read) {
+    put(out, "    ");
+    put(out, driver);
+    put(out, " drove ");
+    putBytes(out, digital::kDriven);
+    put(out, ", ");
+    put(out, reader);
+    put(out, " read ");
+    putBytes(out, read);
+    putChar(out, '\n');
+}
+
+// The sentence without its final period.
+void putWiring(std::FILE *out, const digital::Fault &fault) {
+    switch (fault.kind) {
+        case digital::Kind::StuckLow:
+        case digital::Kind::StuckHigh:
+            putStuck(out, fault);
+            return;
+        case digital::Kind::Short:
+            putWires(out, fault, " is shorted", " are shorted together");
+            break;
+        case digital::Kind::Swap:
+        case digital::Kind::Crossed: {
+            const bool swap = fault.kind == digital::Kind::Swap;
+            putWires(out, fault, " is crossed: ", " are crossed: ");
+            const int count = wireCount(fault);
+            for (int i = 0; i < count; ++i) {
+                if (i > 0) {
+                    put(out, swap && i == count - 1 ? ", and " : ", ");
+                }
+                putChar(out, 'A');
+                putLong(out, wire(fault, i));
+                put(out, " reaches B");
+                putLong(out, to(fault, i));
+            }
+            break;
+        }
+        case digital::Kind::Unexplained:
+            putWires(out, fault, " reads wrong", " read wrong");
+            put(out, ", and no single fault explains it");
+            break;
+    }
+    putOnlyWhen(out, fault.direction);
+}
+
+bool isStuck(const Fault &fault) {
+    return fault.kind == Kind::Wiring && (fault.wiring.kind == digital::Kind::StuckLow ||
+                                          fault.wiring.kind == digital::Kind::StuckHigh);
+}
+
+// The sentence's end: its period, and how often a fault seen in only some
+// passes showed.
+void putEnd(std::FILE *out, int passes, int repeat) {
+    putChar(out, '.');
+    if (passes < repeat) {
+        put(out, " Intermittent: seen in ");
+        putLong(out, passes);
+        put(out, " of ");
+        putLong(out, repeat);
+        put(out, " passes.");
+    }
+    putChar(out, '\n');
+}
+
+void putNothingDriven(std::FILE *out, const CheckResult &check, int repeat) {
+    const Fault *first = nullptr;
+    for (int i = 0; i < check.faultCount && first == nullptr; ++i) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        first = isStuck(fault) ? &fault : nullptr;
+    }
+    put(out, "  Every wire reads ");
+    if (first == nullptr) {
+        put(out, "the same");
+    } else {
+        put(out, first->wiring.kind == digital::Kind::StuckLow ? "low" : "high");
+    }
+    put(out,
+        " whatever is driven, in both directions: no cable is plugged in, or the board does "
+        "not drive its lines");
+    putEnd(out, first == nullptr ? repeat : first->passes, repeat);
+}
+
+void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int repeat) {
+    put(out, "  ");
+    switch (fault.kind) {
+        case Kind::Wiring:
+            putWiring(out, fault.wiring);
+            break;
+        case Kind::CounterMiscount:
+            put(out, "The counter counted ");
+            report_format::putUnsigned(out, fault.counted);
+            put(out, " of ");
+            putLong(out, kExpectedEdges);
+            put(out, " rising edges on A0");
+            break;
+        case Kind::CounterNoClear:
+            put(out, "Clearing the counter left it at ");
+            report_format::putUnsigned(out, fault.counted);
+            break;
+        case Kind::AnalogCrossed:
+            put(out,
+                "Analog channels 0 and 1 are crossed: each input follows the other channel's "
+                "output");
+            break;
+        case Kind::AnalogOpen:
+            put(out, "Analog input ");
+            putLong(out, fault.channel);
+            put(out, " does not follow output ");
+            putLong(out, fault.channel);
+            put(out, ": it is open, or not wired to it");
+            break;
+        case Kind::AnalogError:
+            put(out, "Analog input ");
+            putLong(out, fault.channel);
+            put(out, " reads ");
+            putMv(out, fault.errorMv);
+            put(out, " mV off output ");
+            putLong(out, fault.channel);
+            put(out, ", beyond the ");
+            putTolerance(out, toleranceMv);
+            put(out, " mV tolerance");
+            break;
+    }
+    putEnd(out, fault.passes, repeat);
+    if (fault.kind == Kind::Wiring && fault.wiring.kind == digital::Kind::Unexplained) {
+        const digital::Direction direction = fault.wiring.direction;
+        if (direction != digital::Direction::BToA) {
+            putReadings(out, "A", "B", fault.wiring.readAToB);
+        }
+        if (direction != digital::Direction::AToB) {
+            putReadings(out, "B", "A", fault.wiring.readBToA);
+        }
+    }
+}
+
+void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
+    put(out, checkName(check.check));
+    put(out, ": ");
+    put(out, verdictWord(check.verdict));
+    if (check.verdict == Verdict::Error) {
+        put(out, " after ");
+        putCalls(out, check.calls);
+        put(out, ": a library call failed with status ");
+        putLong(out, check.status);
+    } else {
+        put(out, ", ");
+        putCalls(out, check.calls);
+        if (check.check == Check::Analog) {
+            put(out, "; worst error:");
+            for (int channel = 0; channel < kAnalogChannels; ++channel) {
+                put(out, channel == 0 ? " channel " : ", channel ");
+                putLong(out, channel);
+                putChar(out, ' ');
+                putMv(out, check.worstErrorMv[static_cast<std::size_t>(channel)]);
+                put(out, " mV");
+            }
+            put(out, " (tolerance ");
+            putTolerance(out, report.toleranceMv);
+            put(out, " mV)");
+        }
+    }
+    putChar(out, '\n');
+
+    if (check.nothingDriven) {
+        putNothingDriven(out, check, report.repeat);
+    }
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    for (int i = 0; i < faultCount; ++i) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        // One sentence for them all says more than eight alike.
+        if (!(check.nothingDriven && isStuck(fault))) {
+            putFault(out, fault, report.toleranceMv, report.repeat);
+        }
+    }
+    if (check.dependsOnFaultyWire0) {
+        put(out,
+            "  The counter's input is wire 0, which the digital check found faulty: this result "
+            "depends on that wire.\n");
+    }
+}
+
+}  // namespace
+
+void writeText(std::FILE *out, const Report &report) {
+    put(out, "board-check: board ");
+    putLong(out, report.board);
+    put(out, ", driver library ");
+    if (report.library[0] == '\0') {
+        put(out, "unknown");
+    } else {
+        putPath(out, report.library);
+    }
+    if (report.simulated) {
+        put(out, " (simulated board)");
+    }
+    if (report.repeat > 1) {
+        put(out, ", ");
+        putLong(out, report.repeat);
+        put(out, " passes");
+    }
+    putChar(out, '\n');
+
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    put(out, "result: ");
+    put(out, verdictWord(report.result));
+    putChar(out, '\n');
+}
+
+}  // namespace report

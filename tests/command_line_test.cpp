@@ -1,0 +1,374 @@
+// board-check's command line: what good lines set, and the one line of
+// error each bad line gets.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace {
+
+using command_line::Action;
+using command_line::Options;
+
+Options parseLine(const std::vector<std::string> &arguments) {
+    std::vector<const char *> argv{"board-check"};
+    for (const std::string &argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+    return command_line::parse(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+std::string digits(std::size_t count, char digit) { return std::string(count, digit); }
+
+// Which checks: digital, counter, analog.
+using Checks = std::array<bool, 3>;
+constexpr Checks kDigital{true, false, false};
+
+struct GoodCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    int board;
+    bool json;
+    bool noPause;
+    int repeat;
+    double toleranceMv;
+    Checks checks;
+};
+
+const std::vector<GoodCase> &goodCases() {
+    static const std::vector<GoodCase> cases = {
+        {"nothing: the defaults, digital alone", {}, 0, false, false, 1, 20.0, kDigital},
+        {"--board N", {"--board", "3"}, 3, false, false, 1, 20.0, kDigital},
+        {"--board=N", {"--board=7"}, 7, false, false, 1, 20.0, kDigital},
+        {"--board 0", {"--board", "0"}, 0, false, false, 1, 20.0, kDigital},
+        {"--board leading zeros", {"--board", "007"}, 7, false, false, 1, 20.0, kDigital},
+        {"--board largest int",
+         {"--board=2147483647"},
+         2147483647,
+         false,
+         false,
+         1,
+         20.0,
+         kDigital},
+        {"last --board wins", {"--board", "1", "--board=2"}, 2, false, false, 1, 20.0, kDigital},
+        {"--json --no-pause", {"--json", "--no-pause"}, 0, true, true, 1, 20.0, kDigital},
+        {"--json twice", {"--json", "--json"}, 0, true, false, 1, 20.0, kDigital},
+        {"--repeat 1", {"--repeat", "1"}, 0, false, false, 1, 20.0, kDigital},
+        {"--repeat=1000", {"--repeat=1000"}, 0, false, false, 1000, 20.0, kDigital},
+        {"--repeat 0005", {"--repeat", "0005"}, 0, false, false, 5, 20.0, kDigital},
+        {"--tolerance-mv 20", {"--tolerance-mv", "20"}, 0, false, false, 1, 20.0, kDigital},
+        {"--tolerance-mv 0.5", {"--tolerance-mv", "0.5"}, 0, false, false, 1, 0.5, kDigital},
+        {"--tolerance-mv .5", {"--tolerance-mv", ".5"}, 0, false, false, 1, 0.5, kDigital},
+        {"--tolerance-mv 5.", {"--tolerance-mv", "5."}, 0, false, false, 1, 5.0, kDigital},
+        {"--tolerance-mv 007.25", {"--tolerance-mv", "007.25"}, 0, false, false, 1, 7.25, kDigital},
+        {"--tolerance-mv=0.001", {"--tolerance-mv=0.001"}, 0, false, false, 1, 0.001, kDigital},
+        {"--tolerance-mv 123.456",
+         {"--tolerance-mv", "123.456"},
+         0,
+         false,
+         false,
+         1,
+         123.456,
+         kDigital},
+        {"--tolerance-mv with 400 zeros after the point",
+         {"--tolerance-mv", "1." + digits(400, '0')},
+         0,
+         false,
+         false,
+         1,
+         1.0,
+         kDigital},
+        {"--tolerance-mv with 24 digits",
+         {"--tolerance-mv", "123456789012345678901234"},
+         0,
+         false,
+         false,
+         1,
+         123456789012345678901234.0,
+         kDigital},
+        {"--tolerance-mv 1e307 in digits",
+         {"--tolerance-mv", "1" + digits(307, '0')},
+         0,
+         false,
+         false,
+         1,
+         1e307,
+         kDigital},
+        {"--tolerance-mv just below 1e308",
+         {"--tolerance-mv", digits(308, '9')},
+         0,
+         false,
+         false,
+         1,
+         1e308,
+         kDigital},
+        {"--tolerance-mv 1e-301 in digits",
+         {"--tolerance-mv", "0." + digits(300, '0') + "1"},
+         0,
+         false,
+         false,
+         1,
+         1e-301,
+         kDigital},
+        {"--tolerance-mv 19 digits from 1e-300",
+         {"--tolerance-mv", "0." + digits(299, '0') + "1234567890123456789"},
+         0,
+         false,
+         false,
+         1,
+         1.234567890123456789e-300,
+         kDigital},
+        {"counter alone", {"counter"}, 0, false, false, 1, 20.0, {false, true, false}},
+        {"analog alone", {"analog"}, 0, false, false, 1, 20.0, {false, false, true}},
+        {"analog then digital",
+         {"analog", "digital"},
+         0,
+         false,
+         false,
+         1,
+         20.0,
+         {true, false, true}},
+        {"analog twice", {"analog", "analog"}, 0, false, false, 1, 20.0, {false, false, true}},
+        {"all", {"all"}, 0, false, false, 1, 20.0, {true, true, true}},
+        {"counter and all", {"counter", "all"}, 0, false, false, 1, 20.0, {true, true, true}},
+        {"everything, checks between options",
+         {"counter", "--board=2", "--json", "analog", "--repeat", "3", "--no-pause",
+          "--tolerance-mv=4.5"},
+         2,
+         true,
+         true,
+         3,
+         4.5,
+         {false, true, true}},
+    };
+    return cases;
+}
+
+TEST(CommandLine, GoodLinesSetTheirOptions) {
+    for (const GoodCase &c : goodCases()) {
+        SCOPED_TRACE(c.name);
+        const Options options = parseLine(c.arguments);
+        ASSERT_EQ(options.action, Action::Run) << options.error.data();
+        EXPECT_EQ(options.board, c.board);
+        EXPECT_EQ(options.json, c.json);
+        EXPECT_EQ(options.noPause, c.noPause);
+        EXPECT_EQ(options.repeat, c.repeat);
+        EXPECT_DOUBLE_EQ(options.toleranceMv, c.toleranceMv);
+        EXPECT_EQ(options.checks[0], c.checks[0]) << "digital";
+        EXPECT_EQ(options.checks[1], c.checks[1]) << "counter";
+        EXPECT_EQ(options.checks[2], c.checks[2]) << "analog";
+        EXPECT_STREQ(options.error.data(), "");
+    }
+}
+
+struct BadCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+const std::string kBoardNeeds = "--board needs a board number: 0 or more";
+const std::string kRepeatNeeds = "--repeat needs a count from 1 to 1000";
+const std::string kToleranceNeeds =
+    "--tolerance-mv needs a tolerance in mV above 0, such as 20 or 0.5";
+const std::string kUseChecks = ": use digital, counter, analog or all";
+
+const std::vector<BadCase> &badCases() {
+    static const std::vector<BadCase> cases = {
+        {"unknown option", {"--bord"}, "unknown option \"--bord\""},
+        {"unknown option with a value", {"--bord=1"}, "unknown option \"--bord=1\""},
+        {"short option", {"-b"}, "unknown option \"-b\""},
+        {"a lone dash", {"-"}, "unknown option \"-\""},
+        {"a double dash", {"--"}, "unknown option \"--\""},
+        {"a prefix of an option", {"--tol", "5"}, "unknown option \"--tol\""},
+        {"--help with a value", {"--help=1"}, "unknown option \"--help=1\""},
+        {"--json with a value", {"--json=1"}, "--json takes no value: \"--json=1\""},
+        {"--no-pause with a value", {"--no-pause="}, "--no-pause takes no value: \"--no-pause=\""},
+
+        {"--board missing", {"--board"}, kBoardNeeds},
+        {"--repeat missing", {"digital", "--repeat"}, kRepeatNeeds},
+        {"--tolerance-mv missing", {"--tolerance-mv"}, kToleranceNeeds},
+
+        {"--board x", {"--board", "x"}, kBoardNeeds + ", not \"x\""},
+        {"--board -1", {"--board", "-1"}, kBoardNeeds + ", not \"-1\""},
+        {"--board 1x", {"--board", "1x"}, kBoardNeeds + ", not \"1x\""},
+        {"--board empty", {"--board", ""}, kBoardNeeds + ", not \"\""},
+        {"--board= empty", {"--board="}, kBoardNeeds + ", not \"\""},
+        {"--board +1", {"--board", "+1"}, kBoardNeeds + ", not \"+1\""},
+        {"--board space 1", {"--board", " 1"}, kBoardNeeds + ", not \" 1\""},
+        {"--board 1 space", {"--board", "1 "}, kBoardNeeds + ", not \"1 \""},
+        {"--board hex", {"--board", "0x1"}, kBoardNeeds + ", not \"0x1\""},
+        {"--board takes the next argument",
+         {"--board", "--json"},
+         kBoardNeeds + ", not \"--json\""},
+        {"--board one past int",
+         {"--board", "2147483648"},
+         "--board number too large, the largest is 2147483647: \"2147483648\""},
+        {"--board 20 digits",
+         {"--board=99999999999999999999"},
+         "--board number too large, the largest is 2147483647: \"99999999999999999999\""},
+        {"--board too large and not a number",
+         {"--board", "99999999999x"},
+         kBoardNeeds + ", not \"99999999999x\""},
+
+        {"--repeat 0", {"--repeat", "0"}, kRepeatNeeds + ", not \"0\""},
+        {"--repeat 1001", {"--repeat", "1001"}, kRepeatNeeds + ", not \"1001\""},
+        {"--repeat -1", {"--repeat", "-1"}, kRepeatNeeds + ", not \"-1\""},
+        {"--repeat 1.5", {"--repeat=1.5"}, kRepeatNeeds + ", not \"1.5\""},
+        {"--repeat empty", {"--repeat="}, kRepeatNeeds + ", not \"\""},
+        {"--repeat huge", {"--repeat", "4294967297"}, kRepeatNeeds + ", not \"4294967297\""},
+
+        {"--tolerance-mv 0", {"--tolerance-mv", "0"}, kToleranceNeeds + ", not \"0\""},
+        {"--tolerance-mv 0.0", {"--tolerance-mv", "0.0"}, kToleranceNeeds + ", not \"0.0\""},
+        {"--tolerance-mv 000.000",
+         {"--tolerance-mv=000.000"},
+         kToleranceNeeds + ", not \"000.000\""},
+        {"--tolerance-mv -5", {"--tolerance-mv", "-5"}, kToleranceNeeds + ", not \"-5\""},
+        {"--tolerance-mv +5", {"--tolerance-mv", "+5"}, kToleranceNeeds + ", not \"+5\""},
+        {"--tolerance-mv inf", {"--tolerance-mv", "inf"}, kToleranceNeeds + ", not \"inf\""},
+        {"--tolerance-mv nan", {"--tolerance-mv", "nan"}, kToleranceNeeds + ", not \"nan\""},
+        {"--tolerance-mv 1e999", {"--tolerance-mv", "1e999"}, kToleranceNeeds + ", not \"1e999\""},
+        {"--tolerance-mv 1e3", {"--tolerance-mv", "1e3"}, kToleranceNeeds + ", not \"1e3\""},
+        {"--tolerance-mv abc", {"--tolerance-mv", "abc"}, kToleranceNeeds + ", not \"abc\""},
+        {"--tolerance-mv 1,5", {"--tolerance-mv", "1,5"}, kToleranceNeeds + ", not \"1,5\""},
+        {"--tolerance-mv .", {"--tolerance-mv", "."}, kToleranceNeeds + ", not \".\""},
+        {"--tolerance-mv 1.2.3", {"--tolerance-mv", "1.2.3"}, kToleranceNeeds + ", not \"1.2.3\""},
+        {"--tolerance-mv empty", {"--tolerance-mv", ""}, kToleranceNeeds + ", not \"\""},
+        {"--tolerance-mv space 5", {"--tolerance-mv", " 5"}, kToleranceNeeds + ", not \" 5\""},
+        {"--tolerance-mv 5 space", {"--tolerance-mv", "5 "}, kToleranceNeeds + ", not \"5 \""},
+        {"--tolerance-mv hex", {"--tolerance-mv", "0x10"}, kToleranceNeeds + ", not \"0x10\""},
+        {"--tolerance-mv below 1e-301",
+         {"--tolerance-mv", "0." + digits(301, '0') + "1"},
+         kToleranceNeeds + ", not \"0." + digits(38, '0') + "...\""},
+        {"--tolerance-mv 1e308 in digits",
+         {"--tolerance-mv", "1" + digits(308, '0')},
+         "--tolerance-mv value too large: \"1" + digits(39, '0') + "...\""},
+        {"--tolerance-mv 400 digits",
+         {"--tolerance-mv", digits(400, '1')},
+         "--tolerance-mv value too large: \"" + digits(40, '1') + "...\""},
+
+        {"unknown check", {"digtal"}, "unknown check \"digtal\"" + kUseChecks},
+        {"check in capitals", {"Digital"}, "unknown check \"Digital\"" + kUseChecks},
+        {"empty check", {""}, "unknown check \"\"" + kUseChecks},
+        {"unknown check after good ones",
+         {"digital", "all", "analogue"},
+         "unknown check \"analogue\"" + kUseChecks},
+        {"the first mistake is named", {"--bord", "digtal"}, "unknown option \"--bord\""},
+        {"the first mistake is named, check first",
+         {"digtal", "--bord"},
+         "unknown check \"digtal\"" + kUseChecks},
+
+        // What a bad value looks like in the message.
+        {"control and high bytes as \\xNN",
+         {"--board", "\x01\xff a\t"},
+         kBoardNeeds + ", not \"\\x01\\xFF a\\x09\""},
+        {"40 characters shown whole",
+         {"--board", digits(40, 'a')},
+         kBoardNeeds + ", not \"" + digits(40, 'a') + "\""},
+        {"41 characters cut after 40",
+         {"--board", digits(41, 'a')},
+         kBoardNeeds + ", not \"" + digits(40, 'a') + "...\""},
+        {"an escape is never split",
+         {"--board", "a" + std::string(10, '\x7f')},
+         kBoardNeeds + ", not \"a\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F...\""},
+        {"ten escapes fill the 40",
+         {"--board", std::string(10, '\x80')},
+         kBoardNeeds + ", not \"\\x80\\x80\\x80\\x80\\x80\\x80\\x80\\x80\\x80\\x80\""},
+        {"a long unknown check",
+         {std::string(200, '\x1b')},
+         "unknown check \"\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B...\"" + kUseChecks},
+        {"a long unknown option",
+         {"--" + digits(100, 'z')},
+         "unknown option \"--" + digits(38, 'z') + "...\""},
+    };
+    return cases;
+}
+
+TEST(CommandLine, BadLinesAreUsageErrorsNamingTheProblem) {
+    for (const BadCase &c : badCases()) {
+        SCOPED_TRACE(c.name);
+        const Options options = parseLine(c.arguments);
+        EXPECT_EQ(options.action, Action::UsageError);
+        EXPECT_EQ(std::string(options.error.data()), c.error);
+    }
+}
+
+// Nothing of a refused line is half-applied: a caller that ignored the
+// action would still not drive another board.
+TEST(CommandLine, AUsageErrorKeepsTheDefaults) {
+    const Options options = parseLine({"--board", "5", "--json", "analog", "--repeat", "0"});
+    EXPECT_EQ(options.action, Action::UsageError);
+    EXPECT_EQ(options.board, 0);
+    EXPECT_FALSE(options.json);
+    EXPECT_FALSE(options.checks[2]);
+}
+
+struct HelpCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    Action action;
+};
+
+TEST(CommandLine, TheFirstHelpOrVersionWinsOverEverythingElse) {
+    const HelpCase cases[] = {
+        {"--help", {"--help"}, Action::Help},
+        {"--version", {"--version"}, Action::Version},
+        {"--help among options", {"--json", "analog", "--help"}, Action::Help},
+        {"--help then --version", {"--help", "--version"}, Action::Help},
+        {"--version then --help", {"--version", "--help"}, Action::Version},
+        {"--help after an unknown option", {"--bord", "--help"}, Action::Help},
+        {"--version after an unknown check", {"digtal", "--version"}, Action::Version},
+        {"--help after a bad value", {"--repeat", "0", "--help"}, Action::Help},
+        {"--help where a value would be", {"--board", "--help"}, Action::Help},
+    };
+    for (const HelpCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseLine(c.arguments).action, c.action);
+    }
+}
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        result.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
+    const std::string usage = command_line::usage();
+    EXPECT_EQ(usage.rfind("usage: board-check [--board N] [--json] [--no-pause] [--repeat N] "
+                          "[--tolerance-mv X] [CHECK...]\n",
+                          0),
+              0U);
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), '\n');
+
+    // What a person must learn before driving anything.
+    for (const char *fact : {"  digital ", "  counter ", "  analog ", "  all ", "DRIVE",
+                             "both ports", "analog outputs", "port A to line n of port B",
+                             "A0 also goes to the counter input", "analog output n goes",
+                             "analog input n", "0 every check passed", "3 a check found a fault",
+                             "1 a library", "2 usage error", "130", "SIGINT", "143", "SIGTERM"}) {
+        SCOPED_TRACE(fact);
+        EXPECT_NE(usage.find(fact), std::string::npos);
+    }
+
+    // Beyond the first, every line fits an 80-column console.
+    const std::vector<std::string> all = lines(usage);
+    ASSERT_GT(all.size(), 10U);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i]);
+        EXPECT_LE(all[i].size(), 79U);
+    }
+}
+
+}  // namespace

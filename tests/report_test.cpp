@@ -1,0 +1,922 @@
+// The text and JSON reports, written to a temporary file and read back,
+// against text written out here by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "report.h"
+#include "report_writers.h"
+
+// The diagnosis is another library, not linked here: the writers only show
+// its patterns, so any will do.
+namespace digital {
+const std::array<std::uint8_t, kPatterns> kDriven = {0x00, 0x0F, 0x33, 0x55, 0xA6, 0xC9, 0xFF};
+}  // namespace digital
+
+namespace {
+
+using digital::Direction;
+using report::Check;
+using report::Kind;
+using report::Verdict;
+using WireKind = digital::Kind;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// --- Building reports -----------------------------------------------------
+
+report::Report makeReport(const char *library = "/path/to/libcbw32.so", bool simulated = true,
+                          int repeat = 1) {
+    report::Report r;
+    r.board = 0;
+    std::memcpy(r.library.data(), library, std::strlen(library) + 1);
+    r.simulated = simulated;
+    r.repeat = repeat;
+    r.toleranceMv = 20.0;
+    return r;
+}
+
+report::CheckResult &addCheck(report::Report &r, Check check, Verdict verdict, long calls) {
+    report::CheckResult &c = r.checks[static_cast<std::size_t>(r.checkCount++)];
+    c.check = check;
+    c.verdict = verdict;
+    c.calls = calls;
+    if (verdict != Verdict::Pass && r.result != Verdict::Error) {
+        r.result = verdict;
+    }
+    return c;
+}
+
+report::Fault &addFault(report::CheckResult &c, Kind kind) {
+    report::Fault &f = c.faults[static_cast<std::size_t>(c.faultCount++)];
+    f.kind = kind;
+    return f;
+}
+
+report::Fault &addWiring(report::CheckResult &c, WireKind kind, Direction direction,
+                         std::initializer_list<int> wires, std::initializer_list<int> to = {}) {
+    report::Fault &f = addFault(c, Kind::Wiring);
+    f.wiring.kind = kind;
+    f.wiring.direction = direction;
+    f.wiring.wireCount = static_cast<int>(wires.size());
+    int i = 0;
+    for (const int w : wires) {
+        f.wiring.wires[static_cast<std::size_t>(i++)] = w;
+    }
+    i = 0;
+    for (const int t : to) {
+        f.wiring.to[static_cast<std::size_t>(i++)] = t;
+    }
+    return f;
+}
+
+report::Fault &addCounted(report::CheckResult &c, Kind kind, std::uint32_t counted) {
+    report::Fault &f = addFault(c, kind);
+    f.counted = counted;
+    return f;
+}
+
+report::Fault &addAnalog(report::CheckResult &c, Kind kind, int channel, double errorMv = 0.0) {
+    report::Fault &f = addFault(c, kind);
+    f.channel = channel;
+    f.errorMv = errorMv;
+    return f;
+}
+
+report::CheckResult &addAnalogCheck(report::Report &r, Verdict verdict, double worst0,
+                                    double worst1) {
+    report::CheckResult &c = addCheck(r, Check::Analog, verdict, 22);
+    c.worstErrorMv = {worst0, worst1};
+    return c;
+}
+
+// The readings of an unexplained fault on wires 1 and 4.
+constexpr digital::Readings kReadAToB = {0x00, 0x0D, 0x21, 0x57, 0xB4, 0xC9, 0xFF};
+constexpr digital::Readings kReadBToA = {0x10, 0x1F, 0x33, 0x45, 0xA6, 0xDB, 0xEF};
+
+// --- Reading them back ------------------------------------------------------
+
+std::string written(void (*write)(std::FILE *, const report::Report &), const report::Report &r) {
+    std::FILE *file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) {
+        return "";
+    }
+    write(file, r);
+    EXPECT_EQ(std::ferror(file), 0);
+    std::rewind(file);
+    std::string text;
+    std::array<char, 4096> buffer{};
+    std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+    while (n > 0) {
+        text.append(buffer.data(), n);
+        n = std::fread(buffer.data(), 1, buffer.size(), file);
+    }
+    static_cast<void>(std::fclose(file));
+    return text;
+}
+
+std::string textOf(const report::Report &r) { return written(report::writeText, r); }
+std::string jsonOf(const report::Report &r) { return written(report::writeJson, r); }
+
+// --- An independent check that a document is JSON, and UTF-8 ---------------
+
+struct JsonReader {
+    const std::string &s;
+    std::size_t at = 0;
+
+    bool peek(char c) const { return at < s.size() && s[at] == c; }
+    bool take(char c) {
+        if (!peek(c)) {
+            return false;
+        }
+        ++at;
+        return true;
+    }
+    void space() {
+        while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\n')) {
+            ++at;
+        }
+    }
+    bool literal(const char *word) {
+        const std::size_t n = std::strlen(word);
+        if (s.compare(at, n, word) != 0) {
+            return false;
+        }
+        at += n;
+        return true;
+    }
+    bool digitsAt() {
+        const std::size_t start = at;
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+            ++at;
+        }
+        return at > start;
+    }
+    bool number() {
+        take('-');
+        if (take('0')) {
+            if (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+                return false;  // no leading zeros
+            }
+        } else if (!digitsAt()) {
+            return false;
+        }
+        if (take('.') && !digitsAt()) {
+            return false;
+        }
+        if (take('e') || take('E')) {
+            if (!take('+')) {
+                take('-');
+            }
+            return digitsAt();
+        }
+        return true;
+    }
+    bool string() {
+        if (!take('"')) {
+            return false;
+        }
+        while (at < s.size()) {
+            const auto c = static_cast<unsigned char>(s[at++]);
+            if (c == '"') {
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c == '\\') {
+                if (at >= s.size()) {
+                    return false;
+                }
+                const char e = s[at++];
+                if (e == 'u') {
+                    for (int i = 0; i < 4; ++i) {
+                        if (at >= s.size() ||
+                            std::isxdigit(static_cast<unsigned char>(s[at])) == 0) {
+                            return false;
+                        }
+                        ++at;
+                    }
+                } else if (std::strchr("\"\\/bfnrt", e) == nullptr || e == '\0') {
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+    bool value() {
+        space();
+        bool ok = false;
+        if (peek('{')) {
+            ok = members('{', '}', true);
+        } else if (peek('[')) {
+            ok = members('[', ']', false);
+        } else if (peek('"')) {
+            ok = string();
+        } else if (literal("true") || literal("false") || literal("null")) {
+            ok = true;
+        } else {
+            ok = number();
+        }
+        space();
+        return ok;
+    }
+    bool members(char open, char close, bool keyed) {
+        take(open);
+        space();
+        if (take(close)) {
+            return true;
+        }
+        do {
+            space();
+            if (keyed) {
+                if (!string()) {
+                    return false;
+                }
+                space();
+                if (!take(':')) {
+                    return false;
+                }
+            }
+            if (!value()) {
+                return false;
+            }
+        } while (take(','));
+        return take(close);
+    }
+};
+
+// Well-formed UTF-8, by the table of valid byte ranges.
+bool validUtf8(const std::string &s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = [&](std::size_t k) -> int {
+            return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+        };
+        const auto in = [](int c, int low, int high) { return c >= low && c <= high; };
+        std::size_t n = 0;
+        if (b(0) < 0x80) {
+            n = 1;
+        } else if (in(b(0), 0xC2, 0xDF) && in(b(1), 0x80, 0xBF)) {
+            n = 2;
+        } else if ((b(0) == 0xE0 && in(b(1), 0xA0, 0xBF)) ||
+                   ((in(b(0), 0xE1, 0xEC) || in(b(0), 0xEE, 0xEF)) && in(b(1), 0x80, 0xBF)) ||
+                   (b(0) == 0xED && in(b(1), 0x80, 0x9F))) {
+            n = in(b(2), 0x80, 0xBF) ? 3 : 0;
+        } else if ((b(0) == 0xF0 && in(b(1), 0x90, 0xBF)) ||
+                   (in(b(0), 0xF1, 0xF3) && in(b(1), 0x80, 0xBF)) ||
+                   (b(0) == 0xF4 && in(b(1), 0x80, 0x8F))) {
+            n = in(b(2), 0x80, 0xBF) && in(b(3), 0x80, 0xBF) ? 4 : 0;
+        }
+        if (n == 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// One JSON document on one line, ending in its newline, and nothing else.
+void expectOneJsonDocument(const std::string &document) {
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(document.back(), '\n');
+    EXPECT_EQ(document.find('\n'), document.size() - 1);
+    EXPECT_TRUE(validUtf8(document)) << document;
+    JsonReader reader{document};
+    EXPECT_TRUE(reader.value()) << "not JSON near byte " << reader.at << ": " << document;
+    EXPECT_EQ(reader.at, document.size()) << "more after the document: " << document;
+    EXPECT_EQ(document[0], '{');
+}
+
+TEST(ReportJsonChecker, RefusesWhatIsNotJson) {
+    // The checker itself, so that its passes mean something.
+    for (const char *bad :
+         {"{\"a\": 1,}\n", "{\"a\": 01}\n", "{\"a\": nan}\n", "{\"a\": 1.}\n",
+          "{\"a\": \"\x01\"}\n", "{\"a\": \"\\x\"}\n", "{\"a\" 1}\n", "{\"a\": [1, 2}\n", "{} {}\n",
+          "{\"a\": 1,5}\n", "{\"a\": \"\xff\"}\n", "{\"a\": \"\xed\xa0\x80\"}\n"}) {
+        SCOPED_TRACE(bad);
+        const std::string document = bad;
+        JsonReader reader{document};
+        EXPECT_FALSE(reader.value() && reader.at == document.size() && validUtf8(document));
+    }
+    const std::string good =
+        "{\"a\": [1, -0.5, 2e3, true, null, \"\\u00e9\xc3\xa9\"], \"b\": {}}\n";
+    JsonReader reader{good};
+    EXPECT_TRUE(reader.value());
+    EXPECT_EQ(reader.at, good.size());
+}
+
+// --- Cases -----------------------------------------------------------------
+
+report::Report allPass() {
+    report::Report r = makeReport();
+    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCheck(r, Check::Counter, Verdict::Pass, 21);
+    addAnalogCheck(r, Verdict::Pass, 0.15, -0.29);
+    return r;
+}
+
+report::Report counterOnBadWire0() {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    addWiring(d, WireKind::StuckLow, Direction::Both, {0});
+    report::CheckResult &c = addCheck(r, Check::Counter, Verdict::Fault, 21);
+    addCounted(c, Kind::CounterMiscount, 0);
+    c.dependsOnFaultyWire0 = true;
+    addAnalogCheck(r, Verdict::Pass, 0.15, -0.29);
+    return r;
+}
+
+report::Report stuckWires() {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    addWiring(d, WireKind::StuckLow, Direction::Both, {3});
+    addWiring(d, WireKind::StuckLow, Direction::AToB, {4});
+    addWiring(d, WireKind::StuckLow, Direction::BToA, {5});
+    addWiring(d, WireKind::StuckHigh, Direction::Both, {6});
+    addWiring(d, WireKind::StuckHigh, Direction::AToB, {7});
+    addWiring(d, WireKind::StuckHigh, Direction::BToA, {0});
+    return r;
+}
+
+report::Report shortsAndCrossings() {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5});
+    addWiring(d, WireKind::Short, Direction::AToB, {1, 2, 6});
+    addWiring(d, WireKind::Swap, Direction::Both, {2, 5}, {5, 2});
+    addWiring(d, WireKind::Swap, Direction::BToA, {3, 7}, {7, 3});
+    addWiring(d, WireKind::Crossed, Direction::Both, {0, 1, 2}, {1, 2, 0});
+    addWiring(d, WireKind::Crossed, Direction::AToB, {1, 4, 6, 7}, {7, 1, 4, 6});
+    return r;
+}
+
+report::Report unexplained(Direction direction) {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::Fault &f = addWiring(d, WireKind::Unexplained, direction, {1, 4});
+    if (direction != Direction::BToA) {
+        f.wiring.readAToB = kReadAToB;
+    }
+    if (direction != Direction::AToB) {
+        f.wiring.readBToA = kReadBToA;
+    }
+    return r;
+}
+
+report::Report nothingDriven(WireKind level) {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    for (int wire = 0; wire < 8; ++wire) {
+        addWiring(d, level, Direction::Both, {wire});
+    }
+    d.nothingDriven = true;
+    return r;
+}
+
+report::Report counterFaults() {
+    report::Report r = makeReport();
+    report::CheckResult &c = addCheck(r, Check::Counter, Verdict::Fault, 21);
+    addCounted(c, Kind::CounterMiscount, 4294967295U);
+    addCounted(c, Kind::CounterNoClear, 7);
+    c.dependsOnFaultyWire0 = true;
+    return r;
+}
+
+report::Report analogFaults() {
+    report::Report r = makeReport();
+    r.toleranceMv = 0.5;
+    report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, 25.5, -1234.567);
+    addAnalog(a, Kind::AnalogCrossed, -1);
+    addAnalog(a, Kind::AnalogOpen, 1);
+    addAnalog(a, Kind::AnalogError, 0, 25.5);
+    addAnalog(a, Kind::AnalogError, 1, -1234.567);
+    return r;
+}
+
+report::Report inError() {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Error, 3);
+    d.status = 1002;
+    report::CheckResult &a = addAnalogCheck(r, Verdict::Error, 0.0, 0.0);
+    a.calls = 1;
+    a.status = -7;
+    r.result = Verdict::Error;
+    return r;
+}
+
+report::Report intermittent() {
+    report::Report r = makeReport("/path/to/libcbw32.so", true, 5);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 180);
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 2;
+    addWiring(d, WireKind::StuckHigh, Direction::AToB, {1}).passes = 5;
+    report::CheckResult &c = addCheck(r, Check::Counter, Verdict::Fault, 105);
+    addCounted(c, Kind::CounterMiscount, 4).passes = 1;
+    report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, 21.0, 0.0);
+    a.calls = 110;
+    addAnalog(a, Kind::AnalogError, 0, 21.0).passes = 4;
+    return r;
+}
+
+report::Report realBoard() {
+    report::Report r = makeReport("C:\\Program Files\\board\\cbw32.dll", false);
+    r.board = 12;
+    addCheck(r, Check::Counter, Verdict::Pass, 1);
+    return r;
+}
+
+report::Report noLibrary() {
+    report::Report r = makeReport("", false);
+    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    return r;
+}
+
+struct Case {
+    const char *name;
+    report::Report (*make)();
+    const char *text;
+};
+
+const std::vector<Case> &textCases() {
+    static const std::vector<Case> cases = {
+        {"every check passes", allPass,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: PASS, 36 calls\n"
+         "counter: PASS, 21 calls\n"
+         "analog: PASS, 22 calls; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
+         "(tolerance 20 mV)\n"
+         "result: PASS\n"},
+        {"the counter on a faulty wire 0", counterOnBadWire0,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wire 0 reads low whatever is driven, in both directions: line A0 or B0 is stuck "
+         "low, or wire 0 is open (on inputs that read low when undriven).\n"
+         "counter: FAULT, 21 calls\n"
+         "  The counter counted 0 of 5 rising edges on A0.\n"
+         "  The counter's input is wire 0, which the digital check found faulty: this result "
+         "depends on that wire.\n"
+         "analog: PASS, 22 calls; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
+         "(tolerance 20 mV)\n"
+         "result: FAULT\n"},
+        {"stuck wires, each direction", stuckWires,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wire 3 reads low whatever is driven, in both directions: line A3 or B3 is stuck "
+         "low, or wire 3 is open (on inputs that read low when undriven).\n"
+         "  Wire 4 reads low when port A drives it, and right when port B drives: line A4 does "
+         "not drive, or line B4 does not read (its input stays low).\n"
+         "  Wire 5 reads low when port B drives it, and right when port A drives: line B5 does "
+         "not drive, or line A5 does not read (its input stays low).\n"
+         "  Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is stuck "
+         "high, or wire 6 is open (on inputs with pull-ups).\n"
+         "  Wire 7 reads high when port A drives it, and right when port B drives: line A7 "
+         "does not drive, or line B7 does not read (its input stays high).\n"
+         "  Wire 0 reads high when port B drives it, and right when port A drives: line B0 "
+         "does not drive, or line A0 does not read (its input stays high).\n"
+         "result: FAULT\n"},
+        {"shorts, swaps and crossings", shortsAndCrossings,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wires 2 and 5 are shorted together.\n"
+         "  Wires 1, 2 and 6 are shorted together, only when port A drives.\n"
+         "  Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.\n"
+         "  Wires 3 and 7 are crossed: A3 reaches B7, and A7 reaches B3, only when port B "
+         "drives.\n"
+         "  Wires 0, 1 and 2 are crossed: A0 reaches B1, A1 reaches B2, A2 reaches B0.\n"
+         "  Wires 1, 4, 6 and 7 are crossed: A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 "
+         "reaches B6, only when port A drives.\n"
+         "result: FAULT\n"},
+        {"unexplained, both directions", [] { return unexplained(Direction::Both); },
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wires 1 and 4 read wrong, and no single fault explains it.\n"
+         "    A drove 00 0F 33 55 A6 C9 FF, B read 00 0D 21 57 B4 C9 FF\n"
+         "    B drove 00 0F 33 55 A6 C9 FF, A read 10 1F 33 45 A6 DB EF\n"
+         "result: FAULT\n"},
+        {"unexplained, A to B", [] { return unexplained(Direction::AToB); },
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wires 1 and 4 read wrong, and no single fault explains it, only when port A "
+         "drives.\n"
+         "    A drove 00 0F 33 55 A6 C9 FF, B read 00 0D 21 57 B4 C9 FF\n"
+         "result: FAULT\n"},
+        {"unexplained, B to A", [] { return unexplained(Direction::BToA); },
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wires 1 and 4 read wrong, and no single fault explains it, only when port B "
+         "drives.\n"
+         "    B drove 00 0F 33 55 A6 C9 FF, A read 10 1F 33 45 A6 DB EF\n"
+         "result: FAULT\n"},
+        {"nothing driven, low", [] { return nothingDriven(WireKind::StuckLow); },
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Every wire reads low whatever is driven, in both directions: no cable is plugged "
+         "in, or the board does not drive its lines.\n"
+         "result: FAULT\n"},
+        {"nothing driven, high", [] { return nothingDriven(WireKind::StuckHigh); },
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Every wire reads high whatever is driven, in both directions: no cable is plugged "
+         "in, or the board does not drive its lines.\n"
+         "result: FAULT\n"},
+        {"counter faults", counterFaults,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "counter: FAULT, 21 calls\n"
+         "  The counter counted 4294967295 of 5 rising edges on A0.\n"
+         "  Clearing the counter left it at 7.\n"
+         "  The counter's input is wire 0, which the digital check found faulty: this result "
+         "depends on that wire.\n"
+         "result: FAULT\n"},
+        {"analog faults", analogFaults,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "analog: FAULT, 22 calls; worst error: channel 0 +25.50 mV, channel 1 -1234.57 mV "
+         "(tolerance 0.5 mV)\n"
+         "  Analog channels 0 and 1 are crossed: each input follows the other channel's "
+         "output.\n"
+         "  Analog input 1 does not follow output 1: it is open, or not wired to it.\n"
+         "  Analog input 0 reads +25.50 mV off output 0, beyond the 0.5 mV tolerance.\n"
+         "  Analog input 1 reads -1234.57 mV off output 1, beyond the 0.5 mV tolerance.\n"
+         "result: FAULT\n"},
+        {"checks in error", inError,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: ERROR after 3 calls: a library call failed with status 1002\n"
+         "analog: ERROR after 1 call: a library call failed with status -7\n"
+         "result: ERROR\n"},
+        {"intermittent faults over 5 passes", intermittent,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board), 5 "
+         "passes\n"
+         "digital: FAULT, 180 calls\n"
+         "  Wires 2 and 5 are shorted together. Intermittent: seen in 2 of 5 passes.\n"
+         "  Wire 1 reads high when port A drives it, and right when port B drives: line A1 "
+         "does not drive, or line B1 does not read (its input stays high).\n"
+         "counter: FAULT, 105 calls\n"
+         "  The counter counted 4 of 5 rising edges on A0. Intermittent: seen in 1 of 5 "
+         "passes.\n"
+         "analog: FAULT, 110 calls; worst error: channel 0 +21.00 mV, channel 1 +0.00 mV "
+         "(tolerance 20 mV)\n"
+         "  Analog input 0 reads +21.00 mV off output 0, beyond the 20 mV tolerance. "
+         "Intermittent: seen in 4 of 5 passes.\n"
+         "result: FAULT\n"},
+        {"a real board", realBoard,
+         "board-check: board 12, driver library C:\\Program Files\\board\\cbw32.dll\n"
+         "counter: PASS, 1 call\n"
+         "result: PASS\n"},
+        {"library not known", noLibrary,
+         "board-check: board 0, driver library unknown\n"
+         "digital: PASS, 36 calls\n"
+         "result: PASS\n"},
+    };
+    return cases;
+}
+
+TEST(ReportText, WritesEachCaseAsAPersonReadsIt) {
+    for (const Case &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textOf(c.make()), c.text);
+    }
+}
+
+struct PathCase {
+    const char *name;
+    std::string library;
+    const char *text;  // as the header shows it
+    const char *json;  // as the JSON string, quotes included
+};
+
+std::string fullPath() {
+    std::string path(report::kMaxPath - 1, 'p');
+    path.back() = '\xc3';  // the first byte of a character cut off at the end
+    return path;
+}
+
+const std::vector<PathCase> &pathCases() {
+    static const std::vector<PathCase> cases = {
+        {"quotes and backslashes", "C:\\a \"b\"\\c.dll", "C:\\a \"b\"\\c.dll",
+         "\"C:\\\\a \\\"b\\\"\\\\c.dll\""},
+        {"newline, tab, carriage return", "/a\nb\tc\rd", "/a\\x0Ab\\x09c\\x0Dd",
+         "\"/a\\nb\\tc\\rd\""},
+        {"other control bytes", "/\x01\x1f\x7f/", "/\\x01\\x1F\\x7F/",
+         "\"/\\u0001\\u001f\\u007f/\""},
+        {"valid multi-byte characters",
+         "/pr\xc3\xbc"
+         "f/\xe2\x82\xac/\xf0\x9f\x94\x8c",
+         "/pr\xc3\xbc"
+         "f/\xe2\x82\xac/\xf0\x9f\x94\x8c",
+         "\"/pr\xc3\xbc"
+         "f/\xe2\x82\xac/\xf0\x9f\x94\x8c\""},
+        {"a stray byte",
+         "/a\xff"
+         "b",
+         "/a\xff"
+         "b",
+         "\"/a\\ufffdb\""},
+        {"a lone continuation byte", "/\x80", "/\x80", "\"/\\ufffd\""},
+        {"a cut sequence", "/\xe2\x82/", "/\xe2\x82/", "\"/\\ufffd\\ufffd/\""},
+        {"an overlong slash", "/\xc0\xaf", "/\xc0\xaf", "\"/\\ufffd\\ufffd\""},
+        {"an overlong three-byte form", "/\xe0\x80\xaf", "/\xe0\x80\xaf",
+         "\"/\\ufffd\\ufffd\\ufffd\""},
+        {"a surrogate", "/\xed\xa0\x80", "/\xed\xa0\x80", "\"/\\ufffd\\ufffd\\ufffd\""},
+        {"beyond U+10FFFF", "/\xf4\x90\x80\x80", "/\xf4\x90\x80\x80",
+         "\"/\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"the last character there is", "/\xf4\x8f\xbf\xbf", "/\xf4\x8f\xbf\xbf",
+         "\"/\xf4\x8f\xbf\xbf\""},
+    };
+    return cases;
+}
+
+TEST(ReportText, ShowsTheLibraryPathWithControlBytesEscaped) {
+    for (const PathCase &c : pathCases()) {
+        SCOPED_TRACE(c.name);
+        const report::Report r = makeReport(c.library.c_str(), false);
+        EXPECT_EQ(textOf(r), std::string("board-check: board 0, driver library ") + c.text +
+                                 "\nresult: PASS\n");
+    }
+}
+
+TEST(ReportJson, WritesTheLibraryPathAsValidUtf8) {
+    for (const PathCase &c : pathCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string document = jsonOf(makeReport(c.library.c_str(), false));
+        expectOneJsonDocument(document);
+        EXPECT_EQ(document, std::string("{\"format\": 1, \"board\": 0, \"library\": ") + c.json +
+                                ", \"simulated\": false, \"repeat\": 1, \"result\": \"pass\", "
+                                "\"checks\": []}\n");
+    }
+}
+
+// A path that fills the whole field, with no terminating zero.
+TEST(ReportJson, APathFillingItsFieldEndsAtTheField) {
+    report::Report r = makeReport(fullPath().c_str());
+    r.library.back() = 'q';
+    const std::string path = std::string(report::kMaxPath - 2, 'p');
+    const std::string document = jsonOf(r);
+    expectOneJsonDocument(document);
+    EXPECT_NE(document.find("\"library\": \"" + path + "\\ufffdq\", \"simulated\""),
+              std::string::npos);
+    EXPECT_EQ(textOf(r).rfind("board-check: board 0, driver library " + path + "\xc3q (", 0), 0U);
+}
+
+// Whole documents, for the shape and the order of the keys.
+TEST(ReportJson, WritesWholeDocuments) {
+    const Case cases[] = {
+        {"every check passes", allPass,
+         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"pass\", \"checks\": [{\"name\": \"digital\", "
+         "\"result\": \"pass\", \"calls\": 36, \"faults\": []}, {\"name\": \"counter\", "
+         "\"result\": \"pass\", \"calls\": 21, \"faults\": []}, {\"name\": \"analog\", "
+         "\"result\": \"pass\", \"calls\": 22, \"tolerance_mv\": 20.000, \"channels\": "
+         "[{\"channel\": 0, \"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": "
+         "-0.290}], \"faults\": []}]}\n"},
+        {"the counter on a faulty wire 0", counterOnBadWire0,
+         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"fault\", \"checks\": [{\"name\": \"digital\", "
+         "\"result\": \"fault\", \"calls\": 36, \"faults\": [{\"kind\": \"stuck-low\", "
+         "\"wires\": [0], \"direction\": \"both\"}]}, {\"name\": \"counter\", \"result\": "
+         "\"fault\", \"calls\": 21, \"faults\": [{\"kind\": \"counter-miscount\", \"expected\": "
+         "5, \"counted\": 0}], \"depends_on_wires\": [0]}, {\"name\": \"analog\", \"result\": "
+         "\"pass\", \"calls\": 22, \"tolerance_mv\": 20.000, \"channels\": [{\"channel\": 0, "
+         "\"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": -0.290}], "
+         "\"faults\": []}]}\n"},
+        {"checks in error", inError,
+         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"error\", \"checks\": [{\"name\": \"digital\", "
+         "\"result\": \"error\", \"calls\": 3, \"status\": 1002, \"faults\": []}, {\"name\": "
+         "\"analog\", \"result\": \"error\", \"calls\": 1, \"status\": -7, \"tolerance_mv\": "
+         "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": 0.000}, {\"channel\": 1, "
+         "\"worst_error_mv\": 0.000}], \"faults\": []}]}\n"},
+        {"a real board", realBoard,
+         "{\"format\": 1, \"board\": 12, \"library\": \"C:\\\\Program "
+         "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"result\": "
+         "\"pass\", \"checks\": [{\"name\": \"counter\", \"result\": \"pass\", \"calls\": 1, "
+         "\"faults\": []}]}\n"},
+        {"library not known", noLibrary,
+         "{\"format\": 1, \"board\": 0, \"library\": null, \"simulated\": false, \"repeat\": 1, "
+         "\"result\": \"pass\", \"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
+         "\"calls\": 36, \"faults\": []}]}\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = jsonOf(c.make());
+        expectOneJsonDocument(document);
+        EXPECT_EQ(document, c.text);
+    }
+}
+
+struct PartCase {
+    const char *name;
+    report::Report (*make)();
+    std::vector<const char *> parts;  // each in the document, in this order
+};
+
+TEST(ReportJson, WritesEachFault) {
+    const PartCase cases[] = {
+        {"stuck wires, each direction",
+         stuckWires,
+         {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\"}, "
+          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\"}, "
+          "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\"}, "
+          "{\"kind\": \"stuck-high\", \"wires\": [6], \"direction\": \"both\"}, "
+          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"a-to-b\"}, "
+          "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\"}]}]}\n"}},
+        {"shorts, swaps and crossings",
+         shortsAndCrossings,
+         {"\"faults\": [{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\"}, "
+          "{\"kind\": \"short\", \"wires\": [1, 2, 6], \"direction\": \"a-to-b\"}, "
+          "{\"kind\": \"swap\", \"wires\": [2, 5], \"direction\": \"both\"}, "
+          "{\"kind\": \"swap\", \"wires\": [3, 7], \"direction\": \"b-to-a\"}, "
+          "{\"kind\": \"crossed\", \"wires\": [0, 1, 2], \"to\": [1, 2, 0], \"direction\": "
+          "\"both\"}, "
+          "{\"kind\": \"crossed\", \"wires\": [1, 4, 6, 7], \"to\": [7, 1, 4, 6], "
+          "\"direction\": \"a-to-b\"}]}]}\n"}},
+        {"unexplained, both directions",
+         [] { return unexplained(Direction::Both); },
+         {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"both\", "
+          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], "
+          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
+        {"unexplained, A to B",
+         [] { return unexplained(Direction::AToB); },
+         {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"a-to-b\", "
+          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255]}]}]}\n"}},
+        {"unexplained, B to A",
+         [] { return unexplained(Direction::BToA); },
+         {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"b-to-a\", "
+          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
+        {"nothing driven",
+         [] { return nothingDriven(WireKind::StuckHigh); },
+         {"{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"both\"}, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"both\"}], "
+          "\"nothing_driven\": true}]}\n"}},
+        {"counter faults",
+         counterFaults,
+         {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"faults\": "
+          "[{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4294967295}, "
+          "{\"kind\": \"counter-no-clear\", \"counted\": 7}], \"depends_on_wires\": [0]}]}\n"}},
+        {"analog faults",
+         analogFaults,
+         {"{\"name\": \"analog\", \"result\": \"fault\", \"calls\": 22, \"tolerance_mv\": 0.500, "
+          "\"channels\": [{\"channel\": 0, \"worst_error_mv\": 25.500}, {\"channel\": 1, "
+          "\"worst_error_mv\": -1234.567}], \"faults\": [{\"kind\": \"analog-crossed\", "
+          "\"channels\": [0, 1]}, {\"kind\": \"analog-open\", \"channel\": 1}, {\"kind\": "
+          "\"analog-error\", \"channel\": 0, \"error_mv\": 25.500}, {\"kind\": "
+          "\"analog-error\", \"channel\": 1, \"error_mv\": -1234.567}]}]}\n"}},
+        {"intermittent faults over 5 passes",
+         intermittent,
+         {"\"repeat\": 5, \"result\": \"fault\"",
+          "{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", \"intermittent\": "
+          "true, \"passes\": 2}, {\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": "
+          "\"a-to-b\"}]",
+          "{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4, \"intermittent\": "
+          "true, \"passes\": 1}]",
+          "{\"kind\": \"analog-error\", \"channel\": 0, \"error_mv\": 21.000, \"intermittent\": "
+          "true, \"passes\": 4}]}]}\n"}},
+    };
+    for (const PartCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = jsonOf(c.make());
+        expectOneJsonDocument(document);
+        std::size_t from = 0;
+        for (const char *part : c.parts) {
+            const std::size_t at = document.find(part, from);
+            EXPECT_NE(at, std::string::npos) << part << "\nin\n" << document;
+            from = at == std::string::npos ? from : at + std::strlen(part);
+        }
+    }
+}
+
+// mV as JSON numbers: a '.', three decimals, no exponent, null when there is
+// no number to write.
+TEST(ReportJson, WritesMillivoltsAsPlainNumbersOrNull) {
+    struct NumberCase {
+        const char *name;
+        double value;
+        const char *json;
+    };
+    const NumberCase cases[] = {
+        {"zero", 0.0, "0.000"},
+        {"negative zero", -0.0, "0.000"},
+        {"rounds to three decimals", 12.3456, "12.346"},
+        {"rounds down", 12.3454, "12.345"},
+        {"small", 0.05, "0.050"},
+        {"negative", -7.0, "-7.000"},
+        {"too small to show, negative", -1e-9, "0.000"},
+        {"two to the seventieth", 1180591620717411303424.0, "1180591620717411303424.000"},
+        {"its negative", -1180591620717411303424.0, "-1180591620717411303424.000"},
+        {"NaN", kNan, "null"},
+        {"infinity", kInf, "null"},
+        {"minus infinity", -kInf, "null"},
+    };
+    for (const NumberCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, c.value, 0.0);
+        addAnalog(a, Kind::AnalogError, 0, c.value);
+        r.toleranceMv = c.value;
+        const std::string document = jsonOf(r);
+        expectOneJsonDocument(document);
+        const std::string number = c.json;
+        std::string analog = "\"tolerance_mv\": ";
+        analog += number;
+        analog += ", \"channels\": [{\"channel\": 0, \"worst_error_mv\": ";
+        analog += number;
+        analog += "}";
+        EXPECT_NE(document.find(analog), std::string::npos) << document;
+        EXPECT_NE(document.find("\"error_mv\": " + number + "}"), std::string::npos) << document;
+    }
+}
+
+// The largest doubles: every digit written out, still a plain number. The
+// first is scaled to mV thousandths on the way; the others are too large for
+// that.
+TEST(ReportJson, WritesTheLargestDoublesInFull) {
+    struct LargeCase {
+        const char *name;
+        double value;
+        const char *lead;
+        std::size_t integerDigits;
+        const char *decimals;  // nullptr: any three
+    };
+    const LargeCase cases[] = {
+        {"a 4000th of the largest", DBL_MAX / 4000.0, "4494232837155788", 305, nullptr},
+        {"the largest", DBL_MAX, "1797693134862315", 309, "000"},
+        {"the most negative", -DBL_MAX, "-1797693134862315", 309, "000"},
+    };
+    for (const LargeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        r.toleranceMv = c.value;
+        addAnalogCheck(r, Verdict::Pass, 0.0, 0.0);
+        const std::string document = jsonOf(r);
+        expectOneJsonDocument(document);
+        const std::string key = "\"tolerance_mv\": ";
+        const std::size_t start = document.find(key);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = document.find(',', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string number = document.substr(start + key.size(), end - start - key.size());
+        EXPECT_EQ(number.rfind(c.lead, 0), 0U) << number;
+        const std::size_t sign = c.value < 0 ? 1 : 0;
+        ASSERT_EQ(number.size(), sign + c.integerDigits + 4) << number;
+        for (std::size_t i = sign; i < number.size(); ++i) {
+            EXPECT_EQ(number[i] == '.', i == sign + c.integerDigits) << number;
+            EXPECT_TRUE(number[i] == '.' || (number[i] >= '0' && number[i] <= '9')) << number;
+        }
+        if (c.decimals != nullptr) {
+            EXPECT_EQ(number.substr(number.size() - 3), c.decimals);
+        }
+    }
+}
+
+TEST(ReportText, WritesMillivoltsWithTheirSign) {
+    struct NumberCase {
+        const char *name;
+        double worst;
+        double tolerance;
+        const char *text;
+    };
+    const NumberCase cases[] = {
+        {"zero", 0.0, 20.0, "channel 0 +0.00 mV, channel 1 +0.00 mV (tolerance 20 mV)"},
+        {"tiny negative", -0.001, 0.25,
+         "channel 0 +0.00 mV, channel 1 +0.00 mV (tolerance 0.25 mV)"},
+        {"rounds", -2.345678, 7.125, "channel 0 -2.35 mV, channel 1 +0.00 mV (tolerance 7.125 mV)"},
+        {"large", 19999.994, 1000000.0,
+         "channel 0 +19999.99 mV, channel 1 +0.00 mV (tolerance 1000000 mV)"},
+        {"six decimals of tolerance", 1.0, 0.000001,
+         "channel 0 +1.00 mV, channel 1 +0.00 mV (tolerance 0.000001 mV)"},
+        {"NaN", kNan, 20.0, "channel 0 nan mV, channel 1 +0.00 mV (tolerance 20 mV)"},
+        {"infinities", -kInf, kInf, "channel 0 -inf mV, channel 1 +0.00 mV (tolerance inf mV)"},
+    };
+    for (const NumberCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        r.toleranceMv = c.tolerance;
+        addAnalogCheck(r, Verdict::Pass, c.worst, 0.0);
+        const std::string text = textOf(r);
+        EXPECT_NE(text.find(std::string("analog: PASS, 22 calls; worst error: ") + c.text + "\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+// Every case of the text report also makes one valid JSON document.
+TEST(ReportJson, EveryCaseIsOneValidDocument) {
+    for (const Case &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        expectOneJsonDocument(jsonOf(c.make()));
+    }
+}
+
+}  // namespace

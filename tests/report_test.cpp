@@ -17,12 +17,6 @@
 #include "report.h"
 #include "report_writers.h"
 
-// The diagnosis is another library, not linked here: the writers only show
-// its patterns, so any will do.
-namespace digital {
-const std::array<std::uint8_t, kPatterns> kDriven = {0x00, 0x0F, 0x33, 0x55, 0xA6, 0xC9, 0xFF};
-}  // namespace digital
-
 namespace {
 
 using digital::Direction;
@@ -501,22 +495,22 @@ const std::vector<Case> &textCases() {
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "digital: FAULT, 36 calls\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it.\n"
-         "    A drove 00 0F 33 55 A6 C9 FF, B read 00 0D 21 57 B4 C9 FF\n"
-         "    B drove 00 0F 33 55 A6 C9 FF, A read 10 1F 33 45 A6 DB EF\n"
+         "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
+         "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
          "result: FAULT\n"},
         {"unexplained, A to B", [] { return unexplained(Direction::AToB); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "digital: FAULT, 36 calls\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it, only when port A "
          "drives.\n"
-         "    A drove 00 0F 33 55 A6 C9 FF, B read 00 0D 21 57 B4 C9 FF\n"
+         "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
          "result: FAULT\n"},
         {"unexplained, B to A", [] { return unexplained(Direction::BToA); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "digital: FAULT, 36 calls\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it, only when port B "
          "drives.\n"
-         "    B drove 00 0F 33 55 A6 C9 FF, A read 10 1F 33 45 A6 DB EF\n"
+         "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
          "result: FAULT\n"},
         {"nothing driven, low", [] { return nothingDriven(WireKind::StuckLow); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
@@ -742,18 +736,18 @@ TEST(ReportJson, WritesEachFault) {
         {"unexplained, both directions",
          [] { return unexplained(Direction::Both); },
          {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"both\", "
-          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
           "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], "
           "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
         {"unexplained, A to B",
          [] { return unexplained(Direction::AToB); },
          {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"a-to-b\", "
-          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
           "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255]}]}]}\n"}},
         {"unexplained, B to A",
          [] { return unexplained(Direction::BToA); },
          {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"b-to-a\", "
-          "\"driven\": [0, 15, 51, 85, 166, 201, 255], "
+          "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
           "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
         {"nothing driven",
          [] { return nothingDriven(WireKind::StuckHigh); },

@@ -108,7 +108,8 @@ Outcome analog(Session &session, verdicts::AnalogReadings &read) {
         // Both outputs first, then both inputs: crossed wires then show.
         for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
             const auto index = static_cast<std::size_t>(channel);
-            completed = went(session, 1, drvAOut(session.board, channel, verdicts::kSweep[step][index]));
+            completed =
+                went(session, 1, drvAOut(session.board, channel, verdicts::kSweep[step][index]));
         }
         for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
             const auto index = static_cast<std::size_t>(channel);

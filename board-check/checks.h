@@ -20,8 +20,8 @@ extern std::atomic<int> stopRequest;
 // One board, and what the calls on it have come to so far.
 struct Session {
     int board = 0;
-    long calls = 0;            // library calls made
-    int status = 0;            // the first failing library status; 0 while none
+    long calls = 0;              // library calls made
+    int status = 0;              // the first failing library status; 0 while none
     bool mayHaveDriven = false;  // a call may have made a line or output drive
     bool restoreFailed = false;  // putting the board back at rest failed
 };

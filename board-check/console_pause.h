@@ -6,10 +6,10 @@
 namespace console_pause {
 
 struct Situation {
-    bool allowed = true;            // neither --json nor --no-pause
-    bool anyStreamRedirected = false;  // standard input, output or error is no console
+    bool allowed = true;                 // neither --json nor --no-pause
+    bool anyStreamRedirected = false;    // standard input, output or error is no console
     unsigned long consoleProcesses = 0;  // GetConsoleProcessList's count; 0 when it failed
-    bool underWine = false;         // Wine, run from a Unix shell
+    bool underWine = false;              // Wine, run from a Unix shell
 };
 
 // Only when the console window is this program's own (a double click in

@@ -17,7 +17,8 @@ constexpr int kUsageError = 2;
 void printSynopsis(std::FILE *out) {
     const char *text = command_line::usage();
     const char *end = std::strchr(text, '\n');
-    const int length = end != nullptr ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
+    const int length =
+        end != nullptr ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
     static_cast<void>(std::fprintf(out, "%.*s\n", length, text));
 }
 

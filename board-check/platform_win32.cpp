@@ -63,8 +63,7 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
 void pauseIfOwnConsole(bool allowed) {
     console_pause::Situation situation;
     situation.allowed = allowed;
-    situation.anyStreamRedirected = !isConsole(STD_INPUT_HANDLE) ||
-                                    !isConsole(STD_OUTPUT_HANDLE) ||
+    situation.anyStreamRedirected = !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE) ||
                                     !isConsole(STD_ERROR_HANDLE);
     DWORD processes[2];
     situation.consoleProcesses = GetConsoleProcessList(processes, 2);

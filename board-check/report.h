@@ -46,9 +46,9 @@ struct CheckResult {
     int status = 0;  // Error: the first failing library status
     int faultCount = 0;
     std::array<Fault, kMaxFaults> faults{};
-    bool nothingDriven = false;                       // digital: no cable, or no drive
+    bool nothingDriven = false;                          // digital: no cable, or no drive
     std::array<double, kAnalogChannels> worstErrorMv{};  // analog: signed, largest size
-    bool dependsOnFaultyWire0 = false;                // counter: digital found wire 0 faulty
+    bool dependsOnFaultyWire0 = false;                   // counter: digital found wire 0 faulty
 };
 
 constexpr int kMaxPath = 1024;

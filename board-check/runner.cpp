@@ -62,8 +62,7 @@ bool touchesWire0(const report::Fault &fault) {
 }
 
 // One pass of one check. Returns false when the run must stop.
-bool runOnce(checks::Session &session, report::CheckResult &result, int pass,
-             double toleranceMv) {
+bool runOnce(checks::Session &session, report::CheckResult &result, int pass, double toleranceMv) {
     const long before = session.calls;
     checks::Outcome outcome = checks::Outcome::Done;
     switch (result.check) {
@@ -73,7 +72,8 @@ bool runOnce(checks::Session &session, report::CheckResult &result, int pass,
             outcome = checks::digital(session, aToB, bToA);
             if (outcome == checks::Outcome::Done) {
                 const digital::Diagnosis diagnosis = digital::diagnose(aToB, bToA);
-                result.nothingDriven = diagnosis.nothingDriven && (pass == 0 || result.nothingDriven);
+                result.nothingDriven =
+                    diagnosis.nothingDriven && (pass == 0 || result.nothingDriven);
                 for (int i = 0; i < diagnosis.faultCount; ++i) {
                     report::Fault fault;
                     fault.wiring = diagnosis.faults[static_cast<std::size_t>(i)];

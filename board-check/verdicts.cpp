@@ -9,9 +9,7 @@ namespace {
 constexpr double kCounts = 65536.0;
 constexpr double kMillivolts = 1000.0;
 
-double driven(std::size_t step, std::size_t channel) {
-    return outputVolts(kSweep[step][channel]);
-}
+double driven(std::size_t step, std::size_t channel) { return outputVolts(kSweep[step][channel]); }
 
 double errorMv(const AnalogReadings &read, std::size_t step, std::size_t input,
                std::size_t output) {

@@ -57,8 +57,9 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     const std::string &out = result.standardOutput;
     EXPECT_EQ(out.rfind("{\"format\": 1, \"board\": 0, \"library\": \"/", 0), 0U) << out;
     EXPECT_TRUE(contains(out, "/lib/libcbw32.so\", \"simulated\": true")) << out;
-    EXPECT_TRUE(contains(out, "\"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
-                              "\"calls\": 36, \"faults\": []}]}"))
+    EXPECT_TRUE(contains(out,
+                         "\"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
+                         "\"calls\": 36, \"faults\": []}]}"))
         << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line, one document";
     EXPECT_EQ(out.back(), '\n');
@@ -73,7 +74,10 @@ struct RunCase {
 };
 
 const RunCase kRunCases[] = {
-    {"short", {{"DIO_SIM_FAULTS", "wire2-5:short"}}, {"--json"}, 3,
+    {"short",
+     {{"DIO_SIM_FAULTS", "wire2-5:short"}},
+     {"--json"},
+     3,
      R"({"kind": "short", "wires": [2, 5], "direction": "both"})"},
     {"reversed connector",
      {{"DIO_SIM_FAULTS", "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"}},
@@ -83,11 +87,16 @@ const RunCase kRunCases[] = {
      R"({"kind": "swap", "wires": [1, 6], "direction": "both"}, )"
      R"({"kind": "swap", "wires": [2, 5], "direction": "both"}, )"
      R"({"kind": "swap", "wires": [3, 4], "direction": "both"}])"},
-    {"absent board", {{"DIO_SIM_BOARD", "absent"}}, {"--json"}, 1,
+    {"absent board",
+     {{"DIO_SIM_BOARD", "absent"}},
+     {"--json"},
+     1,
      R"({"name": "digital", "result": "error", "calls": 4, "status": 1002, )"},
-    {"another board number", {}, {"--json", "--board", "3"}, 1,
-     R"("board": 3, )"},
-    {"B's output dead", {{"DIO_SIM_FAULTS", "B6:no-drive"}}, {"--json", "digital"}, 3,
+    {"another board number", {}, {"--json", "--board", "3"}, 1, R"("board": 3, )"},
+    {"B's output dead",
+     {{"DIO_SIM_FAULTS", "B6:no-drive"}},
+     {"--json", "digital"},
+     3,
      R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a"})"},
 };
 
@@ -114,11 +123,20 @@ TEST_F(BoardCheckProgram, HelpAndVersionTouchNoBoard) {
 }
 
 const run::Arguments kBadLines[] = {
-    {"--bogus"},          {"--board"},       {"--board", "x"},    {"--board", "-1"},
-    {"--board", "1x"},    {"--board", "2147483648"},               {"digitl"},
-    {"--repeat", "0"},    {"--repeat", "1001"},                   {"--tolerance-mv", "0"},
-    {"--tolerance-mv", "-5"},                {"--tolerance-mv", "inf"},
-    {"--tolerance-mv", "nan"},               {"--tolerance-mv", "1e999"},
+    {"--bogus"},
+    {"--board"},
+    {"--board", "x"},
+    {"--board", "-1"},
+    {"--board", "1x"},
+    {"--board", "2147483648"},
+    {"digitl"},
+    {"--repeat", "0"},
+    {"--repeat", "1001"},
+    {"--tolerance-mv", "0"},
+    {"--tolerance-mv", "-5"},
+    {"--tolerance-mv", "inf"},
+    {"--tolerance-mv", "nan"},
+    {"--tolerance-mv", "1e999"},
     {"--tolerance-mv", "abc"},
 };
 
@@ -142,8 +160,8 @@ TEST_F(BoardCheckProgram, UsageErrorsGetOneMessageAndMakeNoCall) {
 TEST_F(BoardCheckProgram, NamesTheLibraryThatAnswersWhenItIsNotTheSimulator) {
     const run::Result result = run::program(kProgram, withFake(), run::Terminal::None, {"--json"});
     EXPECT_EQ(result.exitStatus, 3) << "the fake reads 0xFF on every line";
-    EXPECT_TRUE(contains(result.standardOutput,
-                         "\"library\": \"" + kFakeLibraryDir + "/libcbw32.so\", \"simulated\": false"))
+    EXPECT_TRUE(contains(result.standardOutput, "\"library\": \"" + kFakeLibraryDir +
+                                                    "/libcbw32.so\", \"simulated\": false"))
         << result.standardOutput;
 }
 
@@ -178,9 +196,9 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
 
 TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
     // SIGINT during call 5; the restore is calls 6 and 7, and 7 fails.
-    const run::Result result = run::program(
-        kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
-        run::Terminal::None, {"--json"});
+    const run::Result result =
+        run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
+                     run::Terminal::None, {"--json"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(contains(result.standardError, "may still be driven")) << result.standardError;
     EXPECT_EQ(result.standardOutput, "");

@@ -106,12 +106,12 @@ TEST_F(Checks, DigitalStartsSafeDrivesBothWaysAndEndsWithBothPortsAsInputs) {
     // own two of the five.
     std::vector<unsigned int> aPatterns;
     std::vector<unsigned int> bPatterns;
-    for (int i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        const fake::Call &aWrite = fake::calls[static_cast<std::size_t>(4 + 2 * i)];
-        const fake::Call &bWrite = fake::calls[static_cast<std::size_t>(20 + 2 * i)];
-        EXPECT_EQ(describe(fake::calls[static_cast<std::size_t>(5 + 2 * i)]), "cbDIn 11");
-        EXPECT_EQ(describe(fake::calls[static_cast<std::size_t>(21 + 2 * i)]), "cbDIn 10");
+        const fake::Call &aWrite = fake::calls[4 + 2 * i];
+        const fake::Call &bWrite = fake::calls[20 + 2 * i];
+        EXPECT_EQ(describe(fake::calls[5 + 2 * i]), "cbDIn 11");
+        EXPECT_EQ(describe(fake::calls[21 + 2 * i]), "cbDIn 10");
         ASSERT_EQ(aWrite.name, "cbDOut");
         ASSERT_EQ(aWrite.selector, 10);
         ASSERT_EQ(bWrite.selector, 11);

@@ -75,20 +75,27 @@ std::vector<SingleFault> singleFaults() {
         for (const char *port : {"A", "B"}) {
             const std::string line = port + w;
             const bool isA = port[0] == 'A';
-            faults.push_back({line + ":stuck=0", "stuck-low " + w + " both", "stuck-low " + w + " both"});
-            faults.push_back({line + ":stuck=1", "stuck-high " + w + " both", "stuck-high " + w + " both"});
+            faults.push_back(
+                {line + ":stuck=0", "stuck-low " + w + " both", "stuck-low " + w + " both"});
+            faults.push_back(
+                {line + ":stuck=1", "stuck-high " + w + " both", "stuck-high " + w + " both"});
             // A dead output shows when its port drives; a stuck input when it reads.
             const std::string drives = isA ? " a-to-b" : " b-to-a";
             const std::string reads = isA ? " b-to-a" : " a-to-b";
-            faults.push_back({line + ":no-drive", "stuck-low " + w + drives, "stuck-high " + w + drives});
-            faults.push_back({line + ":reads=0", "stuck-low " + w + reads, "stuck-low " + w + reads});
-            faults.push_back({line + ":reads=1", "stuck-high " + w + reads, "stuck-high " + w + reads});
+            faults.push_back(
+                {line + ":no-drive", "stuck-low " + w + drives, "stuck-high " + w + drives});
+            faults.push_back(
+                {line + ":reads=0", "stuck-low " + w + reads, "stuck-low " + w + reads});
+            faults.push_back(
+                {line + ":reads=1", "stuck-high " + w + reads, "stuck-high " + w + reads});
         }
-        faults.push_back({"wire" + w + ":open", "stuck-low " + w + " both", "stuck-high " + w + " both"});
+        faults.push_back(
+            {"wire" + w + ":open", "stuck-low " + w + " both", "stuck-high " + w + " both"});
         for (int m = n + 1; m < 8; ++m) {
             const std::string pair = w + "," + std::to_string(m);
             const std::string name = "wire" + w + "-" + std::to_string(m);
-            faults.push_back({name + ":short", "short " + pair + " both", "short " + pair + " both"});
+            faults.push_back(
+                {name + ":short", "short " + pair + " both", "short " + pair + " both"});
             faults.push_back({name + ":swap", "swap " + pair + " both", "swap " + pair + " both"});
         }
     }
@@ -104,7 +111,8 @@ TEST_F(BoardCheck, NamesEverySingleFaultExactlyWithItsDirection) {
             use({.faults = fault.item.c_str(), .pull = up ? "up" : "down"});
             const report::Report report = runChecks(kDigital);
             EXPECT_EQ(report.result, report::Verdict::Fault);
-            EXPECT_EQ(digitalFaults(report), std::vector<std::string>{up ? fault.pullUp : fault.pullDown});
+            EXPECT_EQ(digitalFaults(report),
+                      std::vector<std::string>{up ? fault.pullUp : fault.pullDown});
         }
     }
 }
@@ -112,7 +120,8 @@ TEST_F(BoardCheck, NamesEverySingleFaultExactlyWithItsDirection) {
 // The simulator refuses these pairs as a setting: a line stuck both ways or
 // reading both ways, and a wire in two swaps.
 bool contradicts(const std::string &a, const std::string &b) {
-    const bool levelled = a.find(":stuck=") != std::string::npos || a.find(":reads=") != std::string::npos;
+    const bool levelled =
+        a.find(":stuck=") != std::string::npos || a.find(":reads=") != std::string::npos;
     if (levelled) {
         return a.substr(0, a.size() - 1) == b.substr(0, b.size() - 1);
     }
@@ -216,9 +225,17 @@ const CheckFaultCase kCheckFaults[] = {
      kDigitalAndCounter,
      {{"stuck-low 0 a-to-b"}, {}},
      true},
-    {"a fault on another wire", "wire4:open", kDigitalAndCounter, {{"stuck-low 4 both"}, {}}, false},
+    {"a fault on another wire",
+     "wire4:open",
+     kDigitalAndCounter,
+     {{"stuck-low 4 both"}, {}},
+     false},
     {"analog input 0 open", "analog0:open", kAnalog, {{"analog-open 0"}}, false},
-    {"analog input 1 reads 120 mV high", "analog1:offset=+120", kAnalog, {{"analog-error 1"}}, false},
+    {"analog input 1 reads 120 mV high",
+     "analog1:offset=+120",
+     kAnalog,
+     {{"analog-error 1"}},
+     false},
     {"analog input 0 reads 15 mV low", "analog0:offset=-15", kAnalog, {{}}, false},
     {"analog wires crossed", "analog0-1:swap", kAnalog, {{"analog-crossed"}}, false},
 };

@@ -25,10 +25,8 @@ struct ConfigCase {
 
 // The library's direction codes: 1 output, 2 input.
 const ConfigCase kConfigCases[] = {
-    {"A out, B in", 1, 0, 1, 2},
-    {"both in", 0, 0, 2, 2},
-    {"A in, B out", 0, 1, 2, 1},
-    {"flag 2 is output", 2, 0, 1, 2},
+    {"A out, B in", 1, 0, 1, 2},         {"both in", 0, 0, 2, 2},
+    {"A in, B out", 0, 1, 2, 1},         {"flag 2 is output", 2, 0, 1, 2},
     {"flag -1 is output", -1, -1, 1, 1},
 };
 

@@ -212,10 +212,10 @@ TEST_F(Program, ArgumentsShowTheUsageAndNeverTouchTheBoard) {
         const run::Result result =
             run::program(kProgram, withFake(), run::Terminal::Controlling, c.arguments);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
-        const std::string &usage = c.usageOnStandardOutput ? result.standardOutput
-                                                           : result.standardError;
-        const std::string &other = c.usageOnStandardOutput ? result.standardError
-                                                           : result.standardOutput;
+        const std::string &usage =
+            c.usageOnStandardOutput ? result.standardOutput : result.standardError;
+        const std::string &other =
+            c.usageOnStandardOutput ? result.standardError : result.standardOutput;
         EXPECT_EQ(usage.rfind("usage: dio-test", 0), 0U) << usage;
         EXPECT_NE(usage.find("loopback cable"), std::string::npos) << "says how to wire it";
         EXPECT_NE(usage.find("Exit status"), std::string::npos);

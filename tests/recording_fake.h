@@ -21,9 +21,9 @@ struct Call {
 };
 
 inline std::vector<Call> calls;
-inline std::deque<int> statuses;   // returned in order; 0 once empty
-inline std::uint16_t value16 = 0;  // what the analog and digital reads store
-inline std::uint32_t value32 = 0;  // what the counter read stores
+inline std::deque<int> statuses;       // returned in order; 0 once empty
+inline std::uint16_t value16 = 0;      // what the analog and digital reads store
+inline std::uint32_t value32 = 0;      // what the counter read stores
 inline void (*afterCall)() = nullptr;  // run after each call is recorded
 
 inline void reset() {

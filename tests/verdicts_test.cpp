@@ -71,7 +71,7 @@ TEST(AnalogVolts, CountsSpanTheirRangeFromItsLowEnd) {
 // A model of the analog loop: what each input reads for what the sweep
 // drives, through its own wiring. Counts of the input range, rounded.
 struct Loop {
-    int source[2] = {0, 1};     // which output each input sees; -1: open (0 V)
+    int source[2] = {0, 1};  // which output each input sees; -1: open (0 V)
     double offsetMv[2] = {0, 0};
     double gain[2] = {1, 1};
 };
@@ -82,8 +82,9 @@ verdicts::AnalogReadings readThrough(const Loop &loop) {
         for (std::size_t input = 0; input < 2; ++input) {
             const int source = loop.source[input];
             const double out =
-                source < 0 ? 0.0
-                           : -5.0 + verdicts::kSweep[step][static_cast<std::size_t>(source)] / 6553.6;
+                source < 0
+                    ? 0.0
+                    : -5.0 + verdicts::kSweep[step][static_cast<std::size_t>(source)] / 6553.6;
             const double volts = out * loop.gain[input] + loop.offsetMv[input] / 1000.0;
             const double counts = std::round((volts + 10.0) / 20.0 * 65536.0);
             read[step][input] = static_cast<std::uint16_t>(std::fmin(std::fmax(counts, 0), 65535));

@@ -43,7 +43,7 @@ constexpr const char *kUsage =
     "Options:\n"
     "  --board N          the board number, 0 or more (default 0)\n"
     "  --json             write the report as one JSON document\n"
-    "  --no-pause         exit at the end without waiting for a key\n"
+    "  --no-pause         on Windows, never wait for Enter before exiting\n"
     "  --repeat N         run the checks N times, 1 to 1000 (default 1); a fault\n"
     "                     seen in some passes only is called intermittent\n"
     "  --tolerance-mv X   the analog check's tolerance in mV, a decimal number\n"

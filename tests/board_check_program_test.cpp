@@ -165,6 +165,25 @@ TEST_F(BoardCheckProgram, NamesTheLibraryThatAnswersWhenItIsNotTheSimulator) {
         << result.standardOutput;
 }
 
+// A library built for another architecture (here a bare 32-bit ELF header)
+// first on the search path is skipped by the loader: the report must say
+// that the simulated board answered instead.
+TEST_F(BoardCheckProgram, SaysSoWhenTheSimulatorAnswersInPlaceOfALibraryTheLoaderSkipped) {
+    std::ofstream library(work.path + "/libcbw32.so", std::ios::binary);
+    const unsigned char header[52] = {
+        0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,  0, 3,  0, 3, 0, 1,  0, 0, 0, 0, 0,
+        0,    0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 52, 0, 32, 0, 0, 0, 40, 0, 0, 0, 0, 0};
+    library.write(reinterpret_cast<const char *>(header), sizeof header);
+    library.write(std::string(200, '\0').data(), 200);
+    library.close();
+    const run::Result result =
+        run::program(kProgram, {{"LD_LIBRARY_PATH", work.path}}, run::Terminal::None);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(contains(result.standardOutput, "/lib/libcbw32.so (simulated board)"))
+        << result.standardOutput;
+    EXPECT_FALSE(contains(result.standardOutput, work.path)) << result.standardOutput;
+}
+
 struct SignalCase {
     const char *name;
     const char *signal;  // FAKE_CBW32_SIGNAL

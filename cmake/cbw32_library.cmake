@@ -40,9 +40,9 @@ else()
     target_link_libraries(cbw32_library INTERFACE
         "$<BUILD_INTERFACE:${import_lib}>"
         "$<INSTALL_INTERFACE:\${_IMPORT_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${import_name}>")
-    install(FILES "${import_lib}" DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+    install(FILES "${import_lib}" DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT kit)
 endif()
-install(TARGETS cbw32_library EXPORT drv1208doTargets)
+install(TARGETS cbw32_library EXPORT drv1208doTargets COMPONENT kit)
 
 # Makes `target` a build of the driver library: libcbw32.so, or on Windows
 # cbw32.dll exporting the plain names of cmake/cbw32.def, or of the .def file
@@ -66,12 +66,15 @@ endfunction()
 # Makes `target` one of our installed programs. It finds the driver library
 # in ../lib beside its own folder, in the build tree as in an install, and
 # never in the current folder (no empty RUNPATH entry, which CMake leaves in
-# build-tree paths that it means to rewrite at install).
+# build-tree paths that it means to rewrite at install). On Windows the
+# programs sit at the top of the install, as a bench PC unpacks them.
 function(dio_program target)
-    if(NOT WIN32)
+    if(WIN32)
+        install(TARGETS ${target} RUNTIME DESTINATION . COMPONENT programs)
+    else()
         set_target_properties(${target} PROPERTIES
             INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
             BUILD_WITH_INSTALL_RPATH ON)
+        install(TARGETS ${target} COMPONENT programs)
     endif()
-    install(TARGETS ${target})
 endfunction()

@@ -20,6 +20,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind)
+# dpkg-dev: dpkg-shlibdeps works out the Debian package's Depends. meson and
+# pkg-config: a test builds a Meson program against the kit.
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind
+    dpkg-dev meson pkg-config)
 # The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
 WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)

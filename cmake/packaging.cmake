@@ -1,0 +1,55 @@
+# The release kits, made by CPack from this build:
+#   Windows: cd build/win32 && cpack -G ZIP   -> dio-test-<version>-win32.zip
+#   Linux:   cd build/default && cpack -G DEB -> dio-test_<version>_<arch>.deb
+# Every install rule names its component: `programs` (the programs, the
+# README and the licence, and on Linux the simulated board they run on) or
+# `kit` (the layer's headers, static library, import library and packages).
+# A plain `cmake --install` installs both; cmake/cpack_generators.cmake picks
+# what each kit holds.
+
+# The README and the licence. Windows gets them as .txt files with CRLF line
+# ends, for Notepad and a double-click; @ONLY leaves every other character as
+# it is (tests/package/zip_test.sh compares them).
+if(WIN32)
+    configure_file(README.md "${PROJECT_BINARY_DIR}/docs/README.txt" @ONLY NEWLINE_STYLE CRLF)
+    configure_file(LICENSE "${PROJECT_BINARY_DIR}/docs/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
+    install(FILES "${PROJECT_BINARY_DIR}/docs/README.txt" "${PROJECT_BINARY_DIR}/docs/LICENSE.txt"
+        DESTINATION . COMPONENT programs)
+else()
+    install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT programs)
+endif()
+
+set(CPACK_PACKAGE_NAME dio-test)
+set(CPACK_PACKAGE_VENDOR "the dio-test authors")
+set(CPACK_PACKAGE_CONTACT "dio-test authors <dio-test@invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "digital I/O test and board I/O layer for a 1208DO-type USB DAQ board")
+set(CPACK_PACKAGE_DESCRIPTION [[
+dio-test drives port A of the board and reads port B back through a loopback
+cable. board-check names each faulty wire of the cable, then checks the
+counter and the analog loop. The board I/O layer, drv1208do, comes as C
+headers, a static library, a CMake package and a pkg-config file.
+
+This package ships a simulated board as the driver library, libcbw32.so: the
+programs and the layer run on it. The real board's driver library is the
+board vendor's, on Windows.]])
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+# The version, and so the kits' names, come from project() alone.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+else()
+    set(CPACK_GENERATOR DEB)
+endif()
+# Release programs without their debugging sections.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# Depends: from the libraries the programs load; libcbw32.so is in the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${CMAKE_INSTALL_LIBDIR}")
+
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_generators.cmake")
+include(CPack)

@@ -34,7 +34,7 @@ struct Fault {
     std::uint32_t counted = 0;
     int channel = -1;
     double errorMv = 0.0;
-    int passes = 1;  // how many passes saw it; fewer than the run's: intermittent
+    int passes = 1;  // how many passes saw it; fewer than the check's: intermittent
 };
 
 constexpr int kMaxFaults = digital::kMaxFaults;
@@ -43,6 +43,7 @@ struct CheckResult {
     Check check = Check::Digital;
     Verdict verdict = Verdict::Pass;
     long calls = 0;  // library calls, over every pass
+    int passes = 0;  // passes that ran to their end; a fault seen in fewer is intermittent
     int status = 0;  // Error: the first failing library status
     int faultCount = 0;
     std::array<Fault, kMaxFaults> faults{};
@@ -51,7 +52,7 @@ struct CheckResult {
     bool dependsOnFaultyWire0 = false;                   // counter: digital found wire 0 faulty
 };
 
-constexpr int kMaxPath = 1024;
+constexpr int kMaxPath = 4096;
 
 struct Report {
     int board = 0;

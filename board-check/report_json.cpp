@@ -70,49 +70,13 @@ const char *directionName(digital::Direction direction) {
     return "both";
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// The length of the valid UTF-8 sequence at text[0], or 0 when there is
-// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t sequenceLength(const unsigned char *text, std::size_t left) {
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-        secondHigh = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondLow = lead == 0xF0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (left < length || text[1] < secondLow || text[1] > secondHigh) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(text[i])) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 void putString(std::FILE *out, const char *text, std::size_t length) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     putChar(out, '"');
     std::size_t i = 0;
     while (i < length) {
         const unsigned char byte = bytes[i];
-        const std::size_t sequence = sequenceLength(&bytes[i], length - i);
+        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
         if (sequence == 0) {
             put(out, "\\ufffd");
             ++i;
@@ -199,7 +163,7 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
 }
 
-void putFault(std::FILE *out, const Fault &fault, int repeat) {
+void putFault(std::FILE *out, const Fault &fault, int checkPasses) {
     putChar(out, '{');
     switch (fault.kind) {
         case Kind::Wiring:
@@ -242,7 +206,7 @@ void putFault(std::FILE *out, const Fault &fault, int repeat) {
             putMv(out, fault.errorMv);
             break;
     }
-    if (fault.passes < repeat) {
+    if (fault.passes < checkPasses) {
         put(out, ", ");
         putKey(out, "intermittent");
         put(out, "true, ");
@@ -291,7 +255,7 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         if (i > 0) {
             put(out, ", ");
         }
-        putFault(out, check.faults[static_cast<std::size_t>(i)], report.repeat);
+        putFault(out, check.faults[static_cast<std::size_t>(i)], check.passes);
     }
     putChar(out, ']');
     if (check.nothingDriven) {

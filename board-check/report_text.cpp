@@ -41,19 +41,27 @@ const char *verdictWord(Verdict verdict) {
     return "ERROR";
 }
 
-// Control bytes would move the cursor or end the line; the rest, UTF-8
-// included, is shown as it is.
+// Control bytes would move the cursor or end the line, and bytes that are
+// no UTF-8 could start one: those are shown as \xNN, the rest as it is.
 void putPath(std::FILE *out, const std::array<char, kMaxPath> &path) {
-    for (const char c : path) {
-        if (c == '\0') {
-            return;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            put(out, "\\x");
-            report_format::putHexByte(out, byte);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(path.data());
+    const auto length = static_cast<std::size_t>(
+        std::find(path.begin(), path.end(), '\0') - path.begin());
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
+        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
+        const bool control = sequence == 1 ? bytes[i] < 0x20 || bytes[i] == 0x7F
+                                           : sequence == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0;
+        if (sequence == 0 || control) {
+            const std::size_t shown = sequence == 0 ? 1 : sequence;
+            for (std::size_t k = 0; k < shown; ++k) {
+                put(out, "\\x");
+                report_format::putHexByte(out, bytes[i + k]);
+            }
+            i += shown;
         } else {
-            putChar(out, c);
+            static_cast<void>(std::fwrite(&bytes[i], 1, sequence, out));
+            i += sequence;
         }
     }
 }
@@ -224,19 +232,19 @@ bool isStuck(const Fault &fault) {
 
 // The sentence's end: its period, and how often a fault seen in only some
 // passes showed.
-void putEnd(std::FILE *out, int passes, int repeat) {
+void putEnd(std::FILE *out, int passes, int checkPasses) {
     putChar(out, '.');
-    if (passes < repeat) {
+    if (passes < checkPasses) {
         put(out, " Intermittent: seen in ");
         putLong(out, passes);
         put(out, " of ");
-        putLong(out, repeat);
+        putLong(out, checkPasses);
         put(out, " passes.");
     }
     putChar(out, '\n');
 }
 
-void putNothingDriven(std::FILE *out, const CheckResult &check, int repeat) {
+void putNothingDriven(std::FILE *out, const CheckResult &check, int checkPasses) {
     const Fault *first = nullptr;
     for (int i = 0; i < check.faultCount && first == nullptr; ++i) {
         const Fault &fault = check.faults[static_cast<std::size_t>(i)];
@@ -251,10 +259,10 @@ void putNothingDriven(std::FILE *out, const CheckResult &check, int repeat) {
     put(out,
         " whatever is driven, in both directions: no cable is plugged in, or the board does "
         "not drive its lines");
-    putEnd(out, first == nullptr ? repeat : first->passes, repeat);
+    putEnd(out, first == nullptr ? checkPasses : first->passes, checkPasses);
 }
 
-void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int repeat) {
+void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkPasses) {
     put(out, "  ");
     switch (fault.kind) {
         case Kind::Wiring:
@@ -295,7 +303,7 @@ void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int repeat
             put(out, " mV tolerance");
             break;
     }
-    putEnd(out, fault.passes, repeat);
+    putEnd(out, fault.passes, checkPasses);
     if (fault.kind == Kind::Wiring && fault.wiring.kind == digital::Kind::Unexplained) {
         const digital::Direction direction = fault.wiring.direction;
         if (direction != digital::Direction::BToA) {
@@ -336,14 +344,14 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
     putChar(out, '\n');
 
     if (check.nothingDriven) {
-        putNothingDriven(out, check, report.repeat);
+        putNothingDriven(out, check, check.passes);
     }
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
     for (int i = 0; i < faultCount; ++i) {
         const Fault &fault = check.faults[static_cast<std::size_t>(i)];
         // One sentence for them all says more than eight alike.
         if (!(check.nothingDriven && isStuck(fault))) {
-            putFault(out, fault, report.toleranceMv, report.repeat);
+            putFault(out, fault, report.toleranceMv, check.passes);
         }
     }
     if (check.dependsOnFaultyWire0) {

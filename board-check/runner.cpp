@@ -113,6 +113,9 @@ bool runOnce(checks::Session &session, report::CheckResult &result, int pass, do
         }
     }
     result.calls += session.calls - before;
+    if (outcome == checks::Outcome::Done) {
+        ++result.passes;
+    }
     if (outcome == checks::Outcome::Failed) {
         result.verdict = report::Verdict::Error;
         result.status = session.status;

@@ -289,4 +289,20 @@ TEST_F(Checks, RepeatedRunsEveryChosenCheckInOrderEachPass) {
     EXPECT_EQ(describe(fake::calls[36 + 21]), "cbAOut 0 0 1024");
 }
 
+TEST_F(Checks, AFaultIsIntermittentOnlyAgainstThePassesThatRanToTheirEnd) {
+    // Every line reads 0: eight wires stuck low. The second pass fails.
+    fake::statuses.assign(36 + 9, 0);
+    fake::statuses.push_back(1002);
+    command_line::Options options;
+    options.checks = {true, false, false};
+    options.repeat = 3;
+    report::Report report;
+    runner::run(options, report);
+    ASSERT_EQ(report.checkCount, 1);
+    EXPECT_EQ(report.checks[0].verdict, report::Verdict::Error);
+    EXPECT_EQ(report.checks[0].passes, 1) << "one pass ran to its end";
+    ASSERT_EQ(report.checks[0].faultCount, 8);
+    EXPECT_EQ(report.checks[0].faults[0].passes, 1) << "seen in every pass that ended";
+}
+
 }  // namespace

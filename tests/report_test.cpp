@@ -46,6 +46,7 @@ report::CheckResult &addCheck(report::Report &r, Check check, Verdict verdict, l
     c.check = check;
     c.verdict = verdict;
     c.calls = calls;
+    c.passes = verdict == Verdict::Error ? 0 : r.repeat;
     if (verdict != Verdict::Pass && r.result != Verdict::Error) {
         r.result = verdict;
     }
@@ -612,17 +613,17 @@ const std::vector<PathCase> &pathCases() {
         {"a stray byte",
          "/a\xff"
          "b",
-         "/a\xff"
-         "b",
+         "/a\\xFFb",
          "\"/a\\ufffdb\""},
-        {"a lone continuation byte", "/\x80", "/\x80", "\"/\\ufffd\""},
-        {"a cut sequence", "/\xe2\x82/", "/\xe2\x82/", "\"/\\ufffd\\ufffd/\""},
-        {"an overlong slash", "/\xc0\xaf", "/\xc0\xaf", "\"/\\ufffd\\ufffd\""},
-        {"an overlong three-byte form", "/\xe0\x80\xaf", "/\xe0\x80\xaf",
+        {"a lone continuation byte", "/\x80", "/\\x80", "\"/\\ufffd\""},
+        {"a cut sequence", "/\xe2\x82/", "/\\xE2\\x82/", "\"/\\ufffd\\ufffd/\""},
+        {"an overlong slash", "/\xc0\xaf", "/\\xC0\\xAF", "\"/\\ufffd\\ufffd\""},
+        {"an overlong three-byte form", "/\xe0\x80\xaf", "/\\xE0\\x80\\xAF",
          "\"/\\ufffd\\ufffd\\ufffd\""},
-        {"a surrogate", "/\xed\xa0\x80", "/\xed\xa0\x80", "\"/\\ufffd\\ufffd\\ufffd\""},
-        {"beyond U+10FFFF", "/\xf4\x90\x80\x80", "/\xf4\x90\x80\x80",
+        {"a surrogate", "/\xed\xa0\x80", "/\\xED\\xA0\\x80", "\"/\\ufffd\\ufffd\\ufffd\""},
+        {"beyond U+10FFFF", "/\xf4\x90\x80\x80", "/\\xF4\\x90\\x80\\x80",
          "\"/\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"a C1 control character", "/a\xc2\x9b" "b", "/a\\xC2\\x9Bb", "\"/a\xc2\x9b" "b\""},
         {"the last character there is", "/\xf4\x8f\xbf\xbf", "/\xf4\x8f\xbf\xbf",
          "\"/\xf4\x8f\xbf\xbf\""},
     };
@@ -658,7 +659,7 @@ TEST(ReportJson, APathFillingItsFieldEndsAtTheField) {
     expectOneJsonDocument(document);
     EXPECT_NE(document.find("\"library\": \"" + path + "\\ufffdq\", \"simulated\""),
               std::string::npos);
-    EXPECT_EQ(textOf(r).rfind("board-check: board 0, driver library " + path + "\xc3q (", 0), 0U);
+    EXPECT_EQ(textOf(r).rfind("board-check: board 0, driver library " + path + "\\xC3q (", 0), 0U);
 }
 
 // Whole documents, for the shape and the order of the keys.

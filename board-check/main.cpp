@@ -60,12 +60,16 @@ int main(int argc, char **argv) {
     } else {
         report::writeText(stdout, report);
     }
-    static_cast<void>(std::fflush(stdout));
+    // A CI job must not take a report that never arrived for a pass.
+    const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!written) {
+        static_cast<void>(std::fputs("board-check: could not write the report\n", stderr));
+    }
     if (!atRest) {
         static_cast<void>(std::fputs(
             "board-check: putting the board back at rest failed: lines may still be driven.\n",
             stderr));
     }
     platform::pauseIfOwnConsole(!options.json && !options.noPause);
-    return status;
+    return written ? status : 1;
 }

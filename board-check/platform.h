@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// From now on SIGINT and SIGTERM (on Windows: Ctrl-C, Ctrl-Break, and the
-// console being closed) set checks::stopRequest instead of ending the
-// process, so that the run can put the board back at rest first.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows: Ctrl-C,
+// Ctrl-Break, and the console being closed) set checks::stopRequest instead
+// of ending the process, so that the run can put the board back at rest
+// first.
 void catchStopRequests();
 
 // The driver library that answers the calls: its path in UTF-8 (empty when

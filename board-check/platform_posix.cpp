@@ -21,9 +21,13 @@ void catchStopRequests() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART needed: the calls in progress are let finish.
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Ctrl-C, kill, a terminal that closes, Ctrl-\: each would otherwise end
+    // the process with lines still driven.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaction(signal, &action, nullptr);
+    }
+    // A reader that went away is a failed write of the report, not a death.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
@@ -57,6 +61,10 @@ const char *signalName(int signal) {
             return "SIGINT";
         case SIGTERM:
             return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
         default:
             return "a signal";
     }

@@ -184,6 +184,13 @@ TEST_F(BoardCheckProgram, SaysSoWhenTheSimulatorAnswersInPlaceOfALibraryTheLoade
     EXPECT_FALSE(contains(result.standardOutput, work.path)) << result.standardOutput;
 }
 
+TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
+    const run::Result result =
+        run::program(kProgram, {}, run::Terminal::None, {"--json"}, "/dev/full");
+    EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
+    EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
+}
+
 struct SignalCase {
     const char *name;
     const char *signal;  // FAKE_CBW32_SIGNAL
@@ -195,6 +202,8 @@ const SignalCase kSignals[] = {
     {"SIGINT during the first pattern", "5:2", 130, 7},
     {"SIGTERM while B drives", "25:15", 143, 27},
     {"SIGINT during the port set-up", "3:2", 130, 6},
+    {"SIGHUP: the terminal closed", "9:1", 129, 11},
+    {"SIGQUIT", "30:3", 131, 32},
 };
 
 TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {

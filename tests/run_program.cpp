@@ -85,9 +85,10 @@ std::string readTerminal(int master, bool hangUp) {
 }  // namespace
 
 Result program(const std::string &path, const Environment &environment, Terminal terminal,
-               const Arguments &arguments) {
+               const Arguments &arguments, const std::string &standardOutputTo) {
     const TempDir files;
-    const std::string outputPath = files.path + "/stdout";
+    const std::string outputPath =
+        standardOutputTo.empty() ? files.path + "/stdout" : standardOutputTo;
     const std::string errorPath = files.path + "/stderr";
     const int outputFd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -125,7 +126,9 @@ Result program(const std::string &path, const Environment &environment, Terminal
     }
     close(outputFd);
     close(errorFd);
-    result.standardOutput = readFile(outputPath);
+    if (standardOutputTo.empty()) {
+        result.standardOutput = readFile(outputPath);
+    }
     result.standardError = readFile(errorPath);
     return result;
 }

@@ -29,8 +29,10 @@ struct Result {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 using Arguments = std::vector<std::string>;
 
+// With `standardOutputTo`, standard output goes to that file instead (such
+// as /dev/full), and Result.standardOutput stays empty.
 Result program(const std::string &path, const Environment &environment, Terminal terminal,
-               const Arguments &arguments = {});
+               const Arguments &arguments = {}, const std::string &standardOutputTo = "");
 
 // A fresh folder of this test's own, removed with its contents when the
 // value goes out of scope.

@@ -14,6 +14,8 @@ namespace command_line {
 namespace {
 
 constexpr int kMaxRepeat = 1000;
+constexpr double kMinToleranceMv = 0.001;
+constexpr double kMaxToleranceMv = 20000.0;
 constexpr std::size_t kShownCharacters = 40;
 
 constexpr const char *kUsage =
@@ -47,10 +49,11 @@ constexpr const char *kUsage =
     "  --repeat N         run the checks N times, 1 to 1000 (default 1); a fault\n"
     "                     seen in some passes only is called intermittent\n"
     "  --tolerance-mv X   the analog check's tolerance in mV, a decimal number\n"
-    "                     above 0 such as 20 or 0.5 (default 20)\n"
-    "  --help             print this text and drive nothing\n"
+    "                     from 0.001 to 20000 such as 20 or 0.5 (default 20)\n"
+    "  --help, -h         print this text and drive nothing\n"
     "  --version          print the version and drive nothing\n"
-    "Options that take a value also take it as --board=N.\n"
+    "Options that take a value also take it as --board=N; the last one given\n"
+    "counts.\n"
     "\n"
     "Exit status: 0 every check passed, 3 a check found a fault, 1 a library\n"
     "call failed, 2 usage error, 130 interrupted by SIGINT (Ctrl+C), 143\n"
@@ -208,7 +211,8 @@ Options parse(int argc, const char *const *argv) {
     // The first --help or --version wins over everything else on the line,
     // mistakes included: asking for help must never be refused.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "/?") == 0) {
             options.action = Action::Help;
             return options;
         }
@@ -259,8 +263,8 @@ Options parse(int argc, const char *const *argv) {
         }
         const char *needs = board    ? "--board needs a board number: 0 or more"
                             : repeat ? "--repeat needs a count from 1 to 1000"
-                                     : "--tolerance-mv needs a tolerance in mV above 0, such as "
-                                       "20 or 0.5";
+                                     : "--tolerance-mv needs a tolerance in mV from 0.001 to "
+                                       "20000, such as 20 or 0.5";
         const char *value = equals != nullptr ? equals + 1 : nullptr;
         if (value == nullptr) {
             if (i + 1 >= argc) {
@@ -290,10 +294,12 @@ Options parse(int argc, const char *const *argv) {
         } else {
             double number = 0.0;
             const Number read = readTolerance(value, &number);
-            if (read == Number::TooLarge) {
-                return usageError("--tolerance-mv value too large: ", value);
+            // Below a microvolt means nothing at the input's 0.3 mV steps;
+            // beyond its whole 20 V span any reading would pass.
+            if (read == Number::TooLarge || (read == Number::Ok && number > kMaxToleranceMv)) {
+                return usageError("--tolerance-mv value too large, the largest is 20000: ", value);
             }
-            if (read != Number::Ok) {
+            if (read != Number::Ok || number < kMinToleranceMv) {
                 return usageError(notThis.data(), value);
             }
             options.toleranceMv = number;

@@ -2,7 +2,6 @@
 // counter and its analog loop, names each fault it finds, and always leaves
 // the board at rest: ports as inputs, analog outputs at 0 V.
 #include <cstdio>
-#include <cstring>
 
 #include "command_line.h"
 #include "platform.h"
@@ -12,15 +11,6 @@
 namespace {
 
 constexpr int kUsageError = 2;
-
-// The usage's first line, for a usage error.
-void printSynopsis(std::FILE *out) {
-    const char *text = command_line::usage();
-    const char *end = std::strchr(text, '\n');
-    const int length =
-        end != nullptr ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
-    static_cast<void>(std::fprintf(out, "%.*s\n", length, text));
-}
 
 }  // namespace
 
@@ -34,8 +24,9 @@ int main(int argc, char **argv) {
             static_cast<void>(std::printf("board-check %s\n", BOARD_CHECK_VERSION));
             return 0;
         case command_line::Action::UsageError:
-            static_cast<void>(std::fprintf(stderr, "board-check: %s\n", options.error.data()));
-            printSynopsis(stderr);
+            static_cast<void>(std::fprintf(stderr,
+                                           "board-check: %s (board-check --help shows the usage)\n",
+                                           options.error.data()));
             return kUsageError;
         case command_line::Action::Run:
             break;

@@ -83,7 +83,10 @@ AnalogVerdict analogVerdict(const AnalogReadings &read, double toleranceMv) {
         }
     }
 
-    if (follows(read, 0, 1, toleranceMv) && follows(read, 1, 0, toleranceMv)) {
+    // Crossed only when the straight wiring does not explain the readings as
+    // well: a tolerance wide enough lets both fit.
+    const bool straight = follows(read, 0, 0, toleranceMv) && follows(read, 1, 1, toleranceMv);
+    if (!straight && follows(read, 0, 1, toleranceMv) && follows(read, 1, 0, toleranceMv)) {
         verdict.faults[0].kind = report::Kind::AnalogCrossed;
         verdict.faultCount = 1;
         return verdict;

@@ -138,6 +138,8 @@ const run::Arguments kBadLines[] = {
     {"--tolerance-mv", "nan"},
     {"--tolerance-mv", "1e999"},
     {"--tolerance-mv", "abc"},
+    {"--tolerance-mv", "0.0001"},
+    {"--tolerance-mv", "20001"},
 };
 
 TEST_F(BoardCheckProgram, UsageErrorsGetOneMessageAndMakeNoCall) {
@@ -152,7 +154,9 @@ TEST_F(BoardCheckProgram, UsageErrorsGetOneMessageAndMakeNoCall) {
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.standardError.rfind("board-check: ", 0), 0U) << result.standardError;
-        EXPECT_TRUE(contains(result.standardError, "usage: board-check")) << result.standardError;
+        EXPECT_TRUE(contains(result.standardError, "board-check --help")) << result.standardError;
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+            << "one line: " << result.standardError;
         EXPECT_TRUE(readLines(logPath).empty()) << "no library call";
     }
 }

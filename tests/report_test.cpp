@@ -613,8 +613,7 @@ const std::vector<PathCase> &pathCases() {
         {"a stray byte",
          "/a\xff"
          "b",
-         "/a\\xFFb",
-         "\"/a\\ufffdb\""},
+         "/a\\xFFb", "\"/a\\ufffdb\""},
         {"a lone continuation byte", "/\x80", "/\\x80", "\"/\\ufffd\""},
         {"a cut sequence", "/\xe2\x82/", "/\\xE2\\x82/", "\"/\\ufffd\\ufffd/\""},
         {"an overlong slash", "/\xc0\xaf", "/\\xC0\\xAF", "\"/\\ufffd\\ufffd\""},
@@ -623,7 +622,12 @@ const std::vector<PathCase> &pathCases() {
         {"a surrogate", "/\xed\xa0\x80", "/\\xED\\xA0\\x80", "\"/\\ufffd\\ufffd\\ufffd\""},
         {"beyond U+10FFFF", "/\xf4\x90\x80\x80", "/\\xF4\\x90\\x80\\x80",
          "\"/\\ufffd\\ufffd\\ufffd\\ufffd\""},
-        {"a C1 control character", "/a\xc2\x9b" "b", "/a\\xC2\\x9Bb", "\"/a\xc2\x9b" "b\""},
+        {"a C1 control character",
+         "/a\xc2\x9b"
+         "b",
+         "/a\\xC2\\x9Bb",
+         "\"/a\xc2\x9b"
+         "b\""},
         {"the last character there is", "/\xf4\x8f\xbf\xbf", "/\xf4\x8f\xbf\xbf",
          "\"/\xf4\x8f\xbf\xbf\""},
     };

@@ -116,6 +116,13 @@ const AnalogCase kAnalogCases[] = {
     {"input 1 follows at 0.4 of the swing", {{0, 1}, {0, 0}, {1, 0.4}}, 20, {"open 1"}, 0, 0},
     {"input 1 follows at 0.6 of the swing", {{0, 1}, {0, 0}, {1, 0.6}}, 20, {"error 1"}, 0, 0},
     {"both inputs see output 0", {{0, 0}, {0, 0}, {1, 1}}, 20, {"error 1"}, 0, 0},
+    {"a good loop within a tolerance that fits crossed too", {}, 8000, {}, 0, 0},
+    {"input 0 open within a tolerance that fits crossed too",
+     {{-1, 1}, {0, 0}, {1, 1}},
+     8000,
+     {"open 0"},
+     0,
+     0},
 };
 
 TEST(AnalogVerdict, NamesAtMostOneFaultAChannelInOrderOfPrecedence) {

@@ -32,9 +32,9 @@ constexpr const char *kUsage =
     "cycle, and ends as \"  999 : 000000FF\" when all eight lines follow\n"
     "port A. Any other value points at a line that is open, shorted or stuck.\n"
     "\n"
-    "Exit status: 0 when every library call succeeded, 1 when one failed,\n"
-    "2 for any argument (nothing is driven then). --help, -h or /? prints\n"
-    "this text.\n";
+    "Exit status: 0 when every library call succeeded, 1 when one failed.\n"
+    "--help, -h or /? alone prints this text and exits 0; any other\n"
+    "arguments print it and exit 2. Neither drives anything.\n";
 
 bool asksForHelp(const char *argument) {
     return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||

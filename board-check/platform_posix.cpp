@@ -27,7 +27,7 @@ void catchStopRequests() {
         sigaction(signal, &action, nullptr);
     }
     // A reader that went away is a failed write of the report, not a death.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {

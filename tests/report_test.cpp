@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,8 +104,25 @@ constexpr digital::Readings kReadBToA = {0x10, 0x1F, 0x33, 0x45, 0xA6, 0xDB, 0xE
 
 // --- Reading them back ------------------------------------------------------
 
+// A file of this run's own: tmpfile() under Wine names its files so that
+// test processes running side by side collide.
+std::FILE *ownFile(std::string &path) {
+    static std::random_device seed;
+    static std::mt19937_64 names(
+        seed() ^ static_cast<std::uint64_t>(
+                     std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = testing::TempDir() + "report-" + std::to_string(names()) + ".txt";
+        if (std::FILE *file = std::fopen(path.c_str(), "w+bx"); file != nullptr) {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
 std::string written(void (*write)(std::FILE *, const report::Report &), const report::Report &r) {
-    std::FILE *file = std::tmpfile();
+    std::string path;
+    std::FILE *file = ownFile(path);
     EXPECT_NE(file, nullptr);
     if (file == nullptr) {
         return "";
@@ -119,6 +138,7 @@ std::string written(void (*write)(std::FILE *, const report::Report &), const re
         n = std::fread(buffer.data(), 1, buffer.size(), file);
     }
     static_cast<void>(std::fclose(file));
+    static_cast<void>(std::remove(path.c_str()));
     return text;
 }
 

@@ -3,8 +3,10 @@
 namespace console_pause {
 
 bool shouldWait(const Situation &situation) {
-    return situation.allowed && !situation.anyStreamRedirected && !situation.underWine &&
-           situation.consoleProcesses == 1;
+    const bool allStreamsOnTheConsole =
+        situation.inputIsConsole && situation.outputIsConsole && situation.errorIsConsole;
+    return !situation.json && !situation.noPause && allStreamsOnTheConsole &&
+           !situation.underWine && situation.consoleProcesses == 1;
 }
 
 }  // namespace console_pause

@@ -6,16 +6,20 @@
 namespace console_pause {
 
 struct Situation {
-    bool allowed = true;                 // neither --json nor --no-pause
-    bool anyStreamRedirected = false;    // standard input, output or error is no console
+    bool json = false;            // --json: a program reads the output
+    bool noPause = false;         // --no-pause
+    bool inputIsConsole = false;  // each standard stream: a console, or redirected
+    bool outputIsConsole = false;
+    bool errorIsConsole = false;
     unsigned long consoleProcesses = 0;  // GetConsoleProcessList's count; 0 when it failed
     bool underWine = false;              // Wine, run from a Unix shell
 };
 
-// Only when the console window is this program's own (a double click in
-// Explorer): it counts this process alone. A shell in the same console
-// counts too. Under Wine a program started from a Unix terminal also counts
-// alone, so Wine never waits.
+// Only in a console window of its own (a double click in Explorer), which
+// counts this process alone; a shell in the same console counts too. Never
+// with --json or --no-pause, nor with any stream redirected. Under Wine a
+// program started from a Unix terminal also counts alone, so Wine never
+// waits.
 bool shouldWait(const Situation &situation);
 
 }  // namespace console_pause

@@ -61,6 +61,6 @@ int main(int argc, char **argv) {
             "board-check: putting the board back at rest failed: lines may still be driven.\n",
             stderr));
     }
-    platform::pauseIfOwnConsole(!options.json && !options.noPause);
+    platform::pauseIfOwnConsole(options.json, options.noPause);
     return written ? status : 1;
 }

@@ -21,8 +21,8 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated);
 
 // Waits for Enter when the program has a console window of its own, which
 // would otherwise close before the report can be read. Never with --json or
-// --no-pause (`allowed` false).
-void pauseIfOwnConsole(bool allowed);
+// --no-pause.
+void pauseIfOwnConsole(bool json, bool noPause);
 
 // The signal's name for a message, such as "SIGINT".
 const char *signalName(int signal);

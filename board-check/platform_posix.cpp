@@ -51,7 +51,7 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
     }
 }
 
-void pauseIfOwnConsole(bool /*allowed*/) {
+void pauseIfOwnConsole(bool /*json*/, bool /*noPause*/) {
     // A terminal outlives the programs run in it.
 }
 

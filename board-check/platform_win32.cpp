@@ -60,11 +60,13 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
     simulated = GetProcAddress(library, "simIdentify") != nullptr;
 }
 
-void pauseIfOwnConsole(bool allowed) {
+void pauseIfOwnConsole(bool json, bool noPause) {
     console_pause::Situation situation;
-    situation.allowed = allowed;
-    situation.anyStreamRedirected = !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE) ||
-                                    !isConsole(STD_ERROR_HANDLE);
+    situation.json = json;
+    situation.noPause = noPause;
+    situation.inputIsConsole = isConsole(STD_INPUT_HANDLE);
+    situation.outputIsConsole = isConsole(STD_OUTPUT_HANDLE);
+    situation.errorIsConsole = isConsole(STD_ERROR_HANDLE);
     DWORD processes[2];
     situation.consoleProcesses = GetConsoleProcessList(processes, 2);
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

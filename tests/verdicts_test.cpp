@@ -158,13 +158,19 @@ struct PauseCase {
     bool waits;
 };
 
+// json, noPause, input, output and error on the console, processes, Wine.
 const PauseCase kPauseCases[] = {
-    {"double-clicked: a console of its own", {true, false, 1, false}, true},
-    {"started from cmd.exe: the shell shares it", {true, false, 2, false}, false},
-    {"no console at all", {true, false, 0, false}, false},
-    {"--json or --no-pause", {false, false, 1, false}, false},
-    {"a stream redirected", {true, true, 1, false}, false},
-    {"Wine from a Unix terminal also counts 1", {true, false, 1, true}, false},
+    {"double-clicked: a console of its own", {false, false, true, true, true, 1, false}, true},
+    {"started from cmd.exe: the shell shares it",
+     {false, false, true, true, true, 2, false},
+     false},
+    {"no console at all", {false, false, true, true, true, 0, false}, false},
+    {"--json", {true, false, true, true, true, 1, false}, false},
+    {"--no-pause", {false, true, true, true, true, 1, false}, false},
+    {"standard input redirected", {false, false, false, true, true, 1, false}, false},
+    {"standard output redirected", {false, false, true, false, true, 1, false}, false},
+    {"standard error redirected", {false, false, true, true, false, 1, false}, false},
+    {"Wine from a Unix terminal also counts 1", {false, false, true, true, true, 1, true}, false},
 };
 
 TEST(ConsolePause, WaitsOnlyInAConsoleWindowOfItsOwn) {

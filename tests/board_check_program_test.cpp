@@ -107,6 +107,8 @@ TEST_F(BoardCheckProgram, ExitStatusAndReportFollowWhatTheBoardShows) {
             run::program(kProgram, c.environment, run::Terminal::None, c.arguments);
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
         EXPECT_TRUE(contains(result.standardOutput, c.shown)) << result.standardOutput;
+        // Nothing was driven on a board that never answered.
+        EXPECT_FALSE(contains(result.standardError, "may still be driven")) << result.standardError;
     }
 }
 

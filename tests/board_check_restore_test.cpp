@@ -3,6 +3,7 @@
 // the last call, after a call that fails, and after a stop request.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -303,6 +304,93 @@ TEST_F(Checks, AFaultIsIntermittentOnlyAgainstThePassesThatRanToTheirEnd) {
     EXPECT_EQ(report.checks[0].passes, 1) << "one pass ran to its end";
     ASSERT_EQ(report.checks[0].faultCount, 8);
     EXPECT_EQ(report.checks[0].faults[0].passes, 1) << "seen in every pass that ended";
+}
+
+// The recording fake as a board with its cable: a read gives back what the
+// other port last wrote, and analog input n what output n was last set to,
+// plus `analogOffset` counts. Until `loopbackFrom` calls, reads give 0.
+std::size_t loopbackFrom = 0;
+int analogOffset = 0;
+std::array<std::uint32_t, 2> analogOut{};
+void loopback() {
+    const fake::Call &call = fake::calls.back();
+    if (fake::calls.size() <= loopbackFrom) {
+        fake::value16 = 0;
+        return;
+    }
+    if (call.name == "cbDOut") {
+        fake::value16 = static_cast<std::uint16_t>(call.value);
+    } else if (call.name == "cbAOut") {
+        analogOut[static_cast<std::size_t>(call.selector)] = call.value;
+    } else if (call.name == "cbAIn") {
+        const std::uint32_t out = analogOut[static_cast<std::size_t>(call.selector)];
+        fake::value16 =
+            static_cast<std::uint16_t>(16384 + out / 2 + static_cast<std::uint32_t>(analogOffset));
+    }
+}
+
+TEST_F(Checks, AnErrorInALaterPassOutranksFaultsOfAnEarlierOne) {
+    // Pass 1: every line reads 0 and the counter counts nothing; pass 2
+    // fails in its digital check.
+    fake::statuses.assign(36 + 21 + 22 + 5, 0);
+    fake::statuses.push_back(1002);
+    command_line::Options options;
+    options.checks = {true, true, true};
+    options.repeat = 2;
+    report::Report report;
+    const runner::Ending ending = runner::run(options, report);
+    ASSERT_EQ(report.checkCount, 3);
+    EXPECT_EQ(report.checks[0].verdict, report::Verdict::Error);
+    EXPECT_EQ(report.checks[1].verdict, report::Verdict::Fault);
+    EXPECT_EQ(report.result, report::Verdict::Error);
+    EXPECT_EQ(runner::exitStatus(report, ending), 1);
+}
+
+TEST_F(Checks, NothingDrivenOnlyWhenNoPassDroveAnything) {
+    // Pass 1 reads 0 everywhere, pass 2 reads back what is driven.
+    loopbackFrom = 36;
+    fake::afterCall = loopback;
+    command_line::Options options;
+    options.checks = {true, false, false};
+    options.repeat = 2;
+    report::Report report;
+    runner::run(options, report);
+    EXPECT_FALSE(report.checks[0].nothingDriven);
+    EXPECT_EQ(report.checks[0].faultCount, 8) << "eight wires stuck low, in one pass of two";
+    EXPECT_EQ(report.checks[0].faults[0].passes, 1);
+
+    // And the other way round: pass 1 good, pass 2 reads 0 everywhere.
+    fake::reset();
+    loopbackFrom = 0;
+    fake::afterCall = [] {
+        if (fake::calls.size() > 36) {
+            fake::value16 = 0;
+        } else {
+            loopback();
+        }
+    };
+    runner::run(options, report);
+    EXPECT_FALSE(report.checks[0].nothingDriven);
+}
+
+TEST_F(Checks, ARepeatedAnalogErrorReportsItsLargestError) {
+    // Input 0 and 1 read high by 100 counts in the first pass, 200 in the
+    // second: 30.5 mV, then 61.0 mV (at 0.30517578125 mV a count).
+    loopbackFrom = 0;
+    analogOffset = 100;
+    fake::afterCall = [] {
+        analogOffset = fake::calls.size() > 22 ? 200 : 100;
+        loopback();
+    };
+    command_line::Options options;
+    options.checks = {false, false, true};
+    options.repeat = 2;
+    report::Report report;
+    runner::run(options, report);
+    ASSERT_EQ(report.checks[0].faultCount, 2);
+    EXPECT_NEAR(report.checks[0].faults[0].errorMv, 61.03515625, 0.16);
+    EXPECT_EQ(report.checks[0].faults[0].passes, 2);
+    EXPECT_NEAR(report.checks[0].worstErrorMv[1], 61.03515625, 0.16);
 }
 
 }  // namespace

@@ -254,6 +254,15 @@ TEST_F(BoardCheck, CounterAndAnalogFaultsAreNamed) {
     }
 }
 
+TEST_F(BoardCheck, OnlyTheCounterDependsOnWireZero) {
+    use({.faults = "A0:stuck=0"});
+    const report::Report report = runChecks(kAll);
+    ASSERT_EQ(report.checkCount, 3);
+    EXPECT_FALSE(report.checks[0].dependsOnFaultyWire0);
+    EXPECT_TRUE(report.checks[1].dependsOnFaultyWire0);
+    EXPECT_FALSE(report.checks[2].dependsOnFaultyWire0);
+}
+
 TEST_F(BoardCheck, AnalogErrorIsTheSignedWorstErrorAgainstTheTolerance) {
     use({.faults = "analog1:offset=+120"});
     const report::Report report = runChecks(kAnalog);

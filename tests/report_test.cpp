@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -109,8 +109,8 @@ constexpr digital::Readings kReadBToA = {0x10, 0x1F, 0x33, 0x45, 0xA6, 0xDB, 0xE
 std::FILE *ownFile(std::string &path) {
     static std::random_device seed;
     static std::mt19937_64 names(
-        seed() ^ static_cast<std::uint64_t>(
-                     std::chrono::steady_clock::now().time_since_epoch().count()));
+        seed() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = testing::TempDir() + "report-" + std::to_string(names()) + ".txt";
         if (std::FILE *file = std::fopen(path.c_str(), "w+bx"); file != nullptr) {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "report.h"
+
 namespace report_format {
 
 // A report goes out whole or not at all useful; a failed write is the
@@ -130,6 +132,19 @@ inline std::size_t utf8SequenceLength(const unsigned char *text, std::size_t lef
         }
     }
     return length;
+}
+
+// A check's name as both reports show it.
+inline const char *checkName(report::Check check) {
+    switch (check) {
+        case report::Check::Digital:
+            return "digital";
+        case report::Check::Counter:
+            return "counter";
+        case report::Check::Analog:
+            return "analog";
+    }
+    return "unknown";
 }
 
 }  // namespace report_format

@@ -12,21 +12,10 @@ namespace report {
 
 namespace {
 
+using report_format::checkName;
 using report_format::put;
 using report_format::putChar;
 using report_format::putLong;
-
-const char *checkName(Check check) {
-    switch (check) {
-        case Check::Digital:
-            return "digital";
-        case Check::Counter:
-            return "counter";
-        case Check::Analog:
-            return "analog";
-    }
-    return "unknown";
-}
 
 const char *verdictName(Verdict verdict) {
     switch (verdict) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_library.h"
 #include "run_program.h"
 
 namespace {
@@ -15,30 +16,11 @@ namespace {
 const std::string kProgram = BOARD_CHECK_PROGRAM;
 const std::string kFakeLibraryDir = FAKE_LIBRARY_DIR;
 
-std::vector<std::string> readLines(const std::string &path) {
-    std::vector<std::string> result;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
 bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
-class BoardCheckProgram : public ::testing::Test {
-protected:
-    run::Environment withFake(run::Environment extra = {}) const {
-        extra.emplace_back("LD_LIBRARY_PATH", kFakeLibraryDir);
-        extra.emplace_back("FAKE_CBW32_LOG", logPath);
-        return extra;
-    }
-
-    run::TempDir work;
-    std::string logPath = work.path + "/calls.log";
-};
+using BoardCheckProgram = RecordingLibraryTest;
 
 TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) {
     const run::Result result = run::program(kProgram, {}, run::Terminal::None);
@@ -121,7 +103,7 @@ TEST_F(BoardCheckProgram, HelpAndVersionTouchNoBoard) {
         run::program(kProgram, withFake(), run::Terminal::None, {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.standardOutput, "board-check 1.0.0\n");
-    EXPECT_TRUE(readLines(logPath).empty()) << "no library call";
+    EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
 }
 
 const run::Arguments kBadLines[] = {
@@ -159,7 +141,7 @@ TEST_F(BoardCheckProgram, UsageErrorsGetOneMessageAndMakeNoCall) {
         EXPECT_TRUE(contains(result.standardError, "board-check --help")) << result.standardError;
         EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
             << "one line: " << result.standardError;
-        EXPECT_TRUE(readLines(logPath).empty()) << "no library call";
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
     }
 }
 
@@ -221,7 +203,7 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
         EXPECT_EQ(result.standardOutput, "") << "no report for a run that was stopped";
         EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
             << "one line: " << result.standardError;
-        const std::vector<std::string> calls = readLines(logPath);
+        const std::vector<std::string> calls = readLog(logPath);
         ASSERT_EQ(calls.size(), c.calls);
         EXPECT_EQ(calls[c.calls - 2], "cbDConfigPort 0 10 2");
         EXPECT_EQ(calls[c.calls - 1], "cbDConfigPort 0 11 2");

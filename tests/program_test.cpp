@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "recording_library.h"
 #include "run_program.h"
 
 namespace {
 
 const std::string kProgram = DIO_TEST_PROGRAM;
-const std::string kFakeLibraryDir = FAKE_LIBRARY_DIR;
 const std::string kWriteCounter = WRITE_COUNTER;
 
 // The lines of a run, each without its closing carriage return; a trailing
@@ -45,27 +45,7 @@ void expectEveryLineShows(const run::Result &result, const char *hex) {
     }
 }
 
-std::vector<std::string> readLog(const std::string &path) {
-    std::vector<std::string> result;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
-class Program : public ::testing::Test {
-protected:
-    // The environment that puts the recording library first on the search path.
-    run::Environment withFake(run::Environment extra = {}) const {
-        extra.emplace_back("LD_LIBRARY_PATH", kFakeLibraryDir);
-        extra.emplace_back("FAKE_CBW32_LOG", logPath);
-        return extra;
-    }
-
-    run::TempDir work;
-    std::string logPath = work.path + "/calls.log";
-};
+using Program = RecordingLibraryTest;
 
 TEST_F(Program, LoopbackRunWritesTheExactBytesToTheTerminalOnly) {
     const run::Result result = run::program(kProgram, {}, run::Terminal::Controlling);

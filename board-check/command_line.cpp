@@ -56,8 +56,8 @@ constexpr const char *kUsage =
     "counts.\n"
     "\n"
     "Exit status: 0 every check passed, 3 a check found a fault, 1 a library\n"
-    "call failed, 2 usage error, 130 interrupted by SIGINT (Ctrl+C), 143\n"
-    "interrupted by SIGTERM.\n";
+    "call failed, 2 usage error; stopped by a signal, 128 + its number: 130\n"
+    "SIGINT (Ctrl+C), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
 
 enum class Number { Ok, Bad, TooLarge };
 

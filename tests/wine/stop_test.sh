@@ -13,28 +13,27 @@ fake_dir=$2
 socket="dio-stop-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
-# Wine 8 delivers Ctrl-C to the console's processes, not Ctrl-Break; both
-# take the same path in board-check.
-for signal in 2; do
-    rm -f "$fake_dir/calls.log" "$fake_dir/status" "$fake_dir/out.json"
-    tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 10 \
-        "cd '$fake_dir' && FAKE_CBW32_LOG=calls.log FAKE_CBW32_SIGNAL=5:$signal \
-         '$wine_run' board-check.exe --json > out.json; echo \$? > status; sleep 600"
-    for _ in $(seq 1 600); do
-        [ -s "$fake_dir/status" ] && break
-        sleep 0.1
-    done
-    screen=$(tmux -L "$socket" capture-pane -p)
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    status=$(cat "$fake_dir/status" 2>/dev/null || echo "none within 60 s")
-    echo "event for signal $signal: exit status $status; screen: $(head -n 1 <<< "$screen")"
-    [ "$status" = 130 ] || fail "exit status $status, expected 130"
-    [ -s "$fake_dir/out.json" ] && fail "standard output is not empty"
-    grep -q '^board-check: stopped by Ctrl-C; the board is at rest' <<< "$screen" ||
-        fail "no line saying it stopped with the board at rest"
-    calls=$(wc -l < "$fake_dir/calls.log")
-    [ "$calls" = 7 ] || fail "$calls calls, expected 5, then the two that set both ports as inputs"
-    [ "$(tail -n 2 "$fake_dir/calls.log" | tr '\n' ' ')" = "cbDConfigPort 0 10 2 cbDConfigPort 0 11 2 " ] ||
-        fail "the last two calls do not set both ports as inputs"
+# Signal 2 makes the DLL send Ctrl-C. Wine 8 delivers Ctrl-C to the
+# console's processes, not Ctrl-Break; both take the same path in
+# board-check.
+rm -f "$fake_dir/calls.log" "$fake_dir/status" "$fake_dir/out.json"
+tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 10 \
+    "cd '$fake_dir' && FAKE_CBW32_LOG=calls.log FAKE_CBW32_SIGNAL=5:2 \
+     '$wine_run' board-check.exe --json > out.json; echo \$? > status; sleep 600"
+for _ in $(seq 1 600); do
+    [ -s "$fake_dir/status" ] && break
+    sleep 0.1
 done
+screen=$(tmux -L "$socket" capture-pane -p)
+tmux -L "$socket" kill-server 2>/dev/null || true
+status=$(cat "$fake_dir/status" 2>/dev/null || echo "none within 60 s")
+echo "Ctrl-C during call 5: exit status $status; screen: $(head -n 1 <<< "$screen")"
+[ "$status" = 130 ] || fail "exit status $status, expected 130"
+[ -s "$fake_dir/out.json" ] && fail "standard output is not empty"
+grep -q '^board-check: stopped by Ctrl-C; the board is at rest' <<< "$screen" ||
+    fail "no line saying it stopped with the board at rest"
+calls=$(wc -l < "$fake_dir/calls.log")
+[ "$calls" = 7 ] || fail "$calls calls, expected 5, then the two that set both ports as inputs"
+[ "$(tail -n 2 "$fake_dir/calls.log" | tr '\n' ' ')" = "cbDConfigPort 0 10 2 cbDConfigPort 0 11 2 " ] ||
+    fail "the last two calls do not set both ports as inputs"
 finish

@@ -19,7 +19,6 @@ cat > "$work/bin/wine" << 'EOF'
 echo "$*" >> "$RUNS"
 IFS=, read -ra plan <<< "$PLAN"
 outcome=${plan[$(($(wc -l < "$RUNS") - 1))]}
-echo "output of run $(wc -l < "$RUNS")"
 if [ "$outcome" = segv ]; then
     ulimit -c 0
     kill -SEGV $$
@@ -33,10 +32,10 @@ chmod +x "$work/bin/wine" "$work/bin/wineserver"
 # and whether it must say it ran again.
 while read -r plan want_status want_runs want_note; do
     runs="$work/runs"
-    rm -f "$runs"
+    : > "$runs"
     status=0
     PATH="$work/bin:$PATH" WINEPREFIX="$work/prefix" RUNS=$runs PLAN=$plan \
-        "$wine_run" program.exe --flag > "$work/out" 2> "$work/err" || status=$?
+        "$wine_run" program.exe --flag > /dev/null 2> "$work/err" || status=$?
     made=$(wc -l < "$runs")
     [ "$status" = "$want_status" ] || fail "plan '$plan': status $status, not $want_status"
     [ "$made" = "$want_runs" ] || fail "plan '$plan': $made runs, not $want_runs"

@@ -70,6 +70,42 @@ TEST_F(LayerDigital, ConfigPortsTriesBothAndReportsFirstRefusal) {
     }
 }
 
+struct OnePortCase {
+    const char *name;
+    int board;
+    int port;
+    int flag;
+    int status;  // what the library returns
+    int direction;
+};
+
+// One call each, with the port passed as given and the status handed back.
+const OnePortCase kOnePortCases[] = {
+    {"A out", 0, 10, 1, 0, 1},
+    {"A in", 0, 10, 0, 0, 2},
+    {"B out, board 4", 4, 11, 1, 0, 1},
+    {"B in", 0, 11, 0, 0, 2},
+    {"flag 2 is output", 0, 10, 2, 0, 1},
+    {"flag -1 is output", 0, 11, -1, 0, 1},
+    {"refused", 0, 10, 0, 7, 2},
+    {"negative status", 0, 11, 1, -4, 1},
+    {"port passed unchecked", 0, 12, 0, 0, 2},
+};
+
+TEST_F(LayerDigital, ConfigPortSetsOnePortAndReturnsTheLibraryStatus) {
+    for (const OnePortCase &c : kOnePortCases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::statuses = {c.status, 99};
+        EXPECT_EQ(drvDConfigPort(c.board, c.port, c.flag), c.status);
+        ASSERT_EQ(fake::calls.size(), 1U) << "exactly one call, also when refused";
+        EXPECT_EQ(fake::calls[0].name, "cbDConfigPort");
+        EXPECT_EQ(fake::calls[0].board, c.board);
+        EXPECT_EQ(fake::calls[0].selector, c.port);
+        EXPECT_EQ(fake::calls[0].code, c.direction);
+    }
+}
+
 TEST_F(LayerDigital, OutPassesLow16BitsToTheGivenPort) {
     for (const NarrowingCase &c : kNarrowingCases) {
         SCOPED_TRACE(c.name);

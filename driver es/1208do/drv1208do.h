@@ -28,6 +28,12 @@ enum {
  * Returns 0 when both succeeded, else the first failing status (A's first). */
 int drvDConfigPorts(int boardNum, int portAIsOutput, int portBIsOutput);
 
+/* Sets the direction of one port (DRV_PORT_A or DRV_PORT_B) alone, so that a
+ * caller can make one port an input before it lets the other drive.
+ * A non-zero flag makes the port an output, 0 an input.
+ * Returns the library's status. */
+int drvDConfigPort(int boardNum, int portNum, int isOutput);
+
 /* Drives the lines of a port (DRV_PORT_A or DRV_PORT_B) with a value.
  * Only the low 16 bits of the value reach the library.
  * Returns the library's status. */

@@ -20,6 +20,10 @@ int drvDConfigPorts(int boardNum, int portAIsOutput, int portBIsOutput) {
     return statusA != 0 ? statusA : statusB;
 }
 
+int drvDConfigPort(int boardNum, int portNum, int isOutput) {
+    return cbDConfigPort(boardNum, portNum, direction(isOutput));
+}
+
 int drvDOut(int boardNum, int portNum, unsigned int value) {
     return cbDOut(boardNum, portNum, low16(value));
 }

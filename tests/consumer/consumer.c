@@ -18,6 +18,8 @@ int main(void) {
     uint16_t value = 0;
     uint32_t count = 0xDEADBEEF;
 
+    check("drvDConfigPort B in", drvDConfigPort(0, DRV_PORT_B, 0), 0);
+    check("drvDConfigPort A out", drvDConfigPort(0, DRV_PORT_A, 1), 0);
     check("drvDConfigPorts", drvDConfigPorts(0, 1, 0), 0);
     /* Bit 16 is dropped on the way, so the board sees 0x55. */
     check("drvDOut", drvDOut(0, DRV_PORT_A, 0x10055U), 0);
@@ -40,6 +42,7 @@ int main(void) {
 
     /* Failing statuses come back as the board gave them. */
     check("bad board", drvDIn(1, DRV_PORT_B, &value), SIM_BAD_BOARD);
+    check("bad port", drvDConfigPort(0, 12, 0), SIM_BAD_PORT);
     check("bad channel", drvAIn(0, 8, &value), SIM_BAD_CHANNEL);
     check("bad output channel", drvAOut(0, 2, 0), SIM_BAD_CHANNEL);
     check("bad counter", drvCIn32(0, 1, &count), SIM_BAD_COUNTER);

@@ -18,59 +18,16 @@ constexpr double kMinToleranceMv = 0.001;
 constexpr double kMaxToleranceMv = 20000.0;
 constexpr std::size_t kShownCharacters = 40;
 
-constexpr const char *kUsage =
-    "usage: board-check [--board N] [--json] [--no-pause] [--repeat N] [--tolerance-mv X] "
-    "[CHECK...]\n"
-    "\n"
-    "Checks a board's digital wiring, its counter and its analog loop, and\n"
-    "reports PASS, FAULT or ERROR for each check.\n"
-    "\n"
-    "Checks (digital alone when none is named; each named runs once, in this\n"
-    "order):\n"
-    "  digital   drives patterns from port A to port B and back, and names each\n"
-    "            faulty wire: stuck, open, shorted or crossed\n"
-    "  counter   drives rising edges on line A0 and checks that the counter\n"
-    "            counts each one, and that clearing it sets it to 0\n"
-    "  analog    sets each analog output and checks that the analog input of\n"
-    "            the same number follows it within the tolerance\n"
-    "  all       all three\n"
-    "\n"
-    "WARNING: the checks DRIVE the lines of both ports and the analog outputs.\n"
-    "Anything else wired to them is driven too: unplug it first.\n"
-    "\n"
-    "Wiring: a loopback cable joins line n of port A to line n of port B\n"
-    "(n = 0 to 7); line A0 also goes to the counter input; analog output n goes\n"
-    "to analog input n (n = 0, 1).\n"
-    "\n"
-    "Options:\n"
-    "  --board N          the board number, 0 or more (default 0)\n"
-    "  --json             write the report as one JSON document\n"
-    "  --no-pause         on Windows, never wait for Enter before exiting\n"
-    "  --repeat N         run the checks N times, 1 to 1000 (default 1); a fault\n"
-    "                     seen in some passes only is called intermittent\n"
-    "  --tolerance-mv X   the analog check's tolerance in mV, a decimal number\n"
-    "                     from 0.001 to 20000 such as 20 or 0.5 (default 20)\n"
-    "  --help, -h         print this text and drive nothing\n"
-    "  --version          print the version and drive nothing\n"
-    "Options that take a value also take it as --board=N; the last one given\n"
-    "counts.\n"
-    "\n"
-    "Exit status: 0 every check passed, 3 a check found a fault, 1 a library\n"
-    "call failed, 2 usage error; stopped by a signal, 128 + its number: 130\n"
-    "SIGINT (Ctrl+C), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
-
-enum class Number { Ok, Bad, TooLarge };
-
 // Plain decimal digits, at least one, no more than `limit`.
-Number readCount(const char *text, long limit, long *value) {
+Taken readCount(const char *text, long limit, long *value) {
     if (text[0] == '\0') {
-        return Number::Bad;
+        return Taken::Bad;
     }
     long result = 0;
     bool tooLarge = false;
     for (const char *c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') {
-            return Number::Bad;
+            return Taken::Bad;
         }
         const long digit = *c - '0';
         if (result > (limit - digit) / 10) {
@@ -80,10 +37,10 @@ Number readCount(const char *text, long limit, long *value) {
         }
     }
     if (tooLarge) {
-        return Number::TooLarge;
+        return Taken::TooLarge;
     }
     *value = result;
-    return Number::Ok;
+    return Taken::Ok;
 }
 
 // Ten to the power `count` applied to `value`, in steps that stay within a
@@ -104,7 +61,7 @@ double scaleByTen(double value, long count, bool up) {
 // Up to 19 significant digits make the mantissa, the rest only its scale.
 // The size is judged from the digits, before any arithmetic: on x87 an
 // overflow or underflow can hide in a register's wider range.
-Number readTolerance(const char *text, double *value) {
+Taken readTolerance(const char *text, double *value) {
     std::uint64_t mantissa = 0;
     long significant = 0;
     long exponent = 0;  // value = mantissa * 10^exponent
@@ -116,7 +73,7 @@ Number readTolerance(const char *text, double *value) {
             continue;
         }
         if (*c < '0' || *c > '9') {
-            return Number::Bad;
+            return Taken::Bad;
         }
         ++digits;
         const auto digit = static_cast<std::uint64_t>(*c - '0');
@@ -131,21 +88,21 @@ Number readTolerance(const char *text, double *value) {
         }
     }
     if (digits == 0 || mantissa == 0) {
-        return Number::Bad;
+        return Taken::Bad;
     }
     // The value is below 10^order and at least 10^(order - 1). The largest
     // double is 1.8e308; below 1e-300 nothing is a tolerance.
     const long order = significant + exponent;
     if (order > 308) {
-        return Number::TooLarge;
+        return Taken::TooLarge;
     }
     if (order < -300) {
-        return Number::Bad;
+        return Taken::Bad;
     }
     // One division by an exact power of ten for all usual values.
     const bool up = exponent > 0;
     *value = scaleByTen(static_cast<double>(mantissa), up ? exponent : -exponent, up);
-    return Number::Ok;
+    return Taken::Ok;
 }
 
 // A value as an error message shows it: printable ASCII as it is, any other
@@ -190,36 +147,286 @@ bool nameIs(const char *argument, std::size_t length, const char *name) {
     return std::strlen(name) == length && std::strncmp(argument, name, length) == 0;
 }
 
+// What each option does with its value.
+
+Taken takeJson(const char * /*value*/, Options &options) {
+    options.json = true;
+    return Taken::Ok;
+}
+
+Taken takeNoPause(const char * /*value*/, Options &options) {
+    options.noPause = true;
+    return Taken::Ok;
+}
+
+Taken takeBoard(const char *value, Options &options) {
+    long number = 0;
+    const Taken read = readCount(value, INT_MAX, &number);
+    if (read == Taken::Ok) {
+        options.board = static_cast<int>(number);
+    }
+    return read;
+}
+
+Taken takeRepeat(const char *value, Options &options) {
+    long number = 0;
+    if (readCount(value, kMaxRepeat, &number) != Taken::Ok || number < 1) {
+        return Taken::Bad;
+    }
+    options.repeat = static_cast<int>(number);
+    return Taken::Ok;
+}
+
+Taken takeTolerance(const char *value, Options &options) {
+    double number = 0.0;
+    const Taken read = readTolerance(value, &number);
+    // Below a microvolt means nothing at the input's 0.3 mV steps; beyond
+    // its whole 20 V span any reading would pass.
+    if (read == Taken::TooLarge || (read == Taken::Ok && number > kMaxToleranceMv)) {
+        return Taken::TooLarge;
+    }
+    if (read != Taken::Ok || number < kMinToleranceMv) {
+        return Taken::Bad;
+    }
+    options.toleranceMv = number;
+    return Taken::Ok;
+}
+
+constexpr Option kOptionRows[] = {
+    {.name = "--board",
+     .value = "N",
+     .help = "the board number, 0 or more (default 0)",
+     .needs = "--board needs a board number: 0 or more",
+     .tooLarge = "--board number too large, the largest is 2147483647: ",
+     .take = takeBoard},
+    {.name = "--json", .help = "write the report as one JSON document", .take = takeJson},
+    {.name = "--no-pause",
+     .help = "on Windows, never wait for Enter before exiting",
+     .take = takeNoPause},
+    {.name = "--repeat",
+     .value = "N",
+     .help = "run the checks N times, 1 to 1000 (default 1); a fault\n"
+             "seen in some passes only is called intermittent",
+     .needs = "--repeat needs a count from 1 to 1000",
+     .take = takeRepeat},
+    {.name = "--tolerance-mv",
+     .value = "X",
+     .help = "the analog check's tolerance in mV, a decimal number\n"
+             "from 0.001 to 20000 such as 20 or 0.5 (default 20)",
+     .needs = "--tolerance-mv needs a tolerance in mV from 0.001 to 20000, such as 20 or 0.5",
+     .tooLarge = "--tolerance-mv value too large, the largest is 20000: ",
+     .take = takeTolerance},
+    {.name = "--help",
+     .alias = "-h",
+     .help = "print this text and drive nothing",
+     .action = Action::Help},
+    {.name = "--version", .help = "print the version and drive nothing", .action = Action::Version},
+};
+
+// How Windows programs are asked for help; not shown in the usage.
+constexpr const char *kWindowsHelp = "/?";
+
+constexpr const char *kAllChecks = "all";
+
+// The usage text around the tables.
+constexpr const char *kAbout =
+    "\n"
+    "Checks a board's digital wiring, its counter and its analog loop, and\n"
+    "reports PASS, FAULT or ERROR for each check.\n"
+    "\n"
+    "Checks (digital alone when none is named; each named runs once, in this\n"
+    "order):\n";
+constexpr const char *kAllHelp = "all three";
+constexpr const char *kSafety =
+    "\n"
+    "WARNING: the checks DRIVE the lines of both ports and the analog outputs.\n"
+    "Anything else wired to them is driven too: unplug it first.\n"
+    "\n"
+    "Wiring: a loopback cable joins line n of port A to line n of port B\n"
+    "(n = 0 to 7); line A0 also goes to the counter input; analog output n goes\n"
+    "to analog input n (n = 0, 1).\n"
+    "\n"
+    "Options:\n";
+constexpr const char *kEnding =
+    "Options that take a value also take it as --board=N; the last one given\n"
+    "counts.\n"
+    "\n"
+    "Exit status: 0 every check passed, 3 a check found a fault, 1 a library\n"
+    "call failed, 2 usage error; stopped by a signal, 128 + its number: 130\n"
+    "SIGINT (Ctrl+C), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
+
+// Where the help of a table's row starts, counted from the line's start.
+constexpr std::size_t kCheckColumn = 12;
+constexpr std::size_t kOptionColumn = 21;
+
+// The usage text, written once into a fixed buffer.
+struct Text {
+    std::array<char, 8192> chars{};
+    std::size_t length = 0;
+
+    void put(const char *text, std::size_t count) {
+        const std::size_t room = chars.size() - 1 - length;
+        const std::size_t taken = count < room ? count : room;
+        std::memcpy(&chars[length], text, taken);
+        length += taken;
+    }
+    void put(const char *text) { put(text, std::strlen(text)); }
+    void pad(std::size_t column) {
+        while (length < chars.size() - 1 && column > 0) {
+            put(" ", 1);
+            --column;
+        }
+    }
+};
+
+// "  LABEL    help", the help's further lines under its first; a label too
+// wide for its column puts the help on the next line.
+void putRow(Text &text, const char *label1, const char *label2, std::size_t column,
+            const char *help) {
+    const std::size_t lineStart = text.length;
+    text.put("  ");
+    text.put(label1);
+    text.put(label2);
+    const std::size_t width = text.length - lineStart;
+    if (width + 2 > column) {
+        text.put("\n");
+        text.pad(column);
+    } else {
+        text.pad(column - width);
+    }
+    for (const char *line = help; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        const std::size_t count =
+            end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        text.put(line, count);
+        text.put("\n");
+        if (end == nullptr) {
+            break;
+        }
+        line = end + 1;
+        text.pad(column);
+    }
+}
+
+Text buildUsage() {
+    Text text;
+    text.put("usage: board-check");
+    for (const Option &option : kOptions) {
+        if (option.action != Action::Run) {
+            continue;
+        }
+        text.put(" [");
+        text.put(option.name);
+        if (option.value != nullptr) {
+            text.put(" ");
+            text.put(option.value);
+        }
+        text.put("]");
+    }
+    text.put(" [CHECK...]\n");
+    text.put(kAbout);
+    for (const CheckName &check : kCheckNames) {
+        putRow(text, check.name, "", kCheckColumn, check.help);
+    }
+    putRow(text, kAllChecks, "", kCheckColumn, kAllHelp);
+    text.put(kSafety);
+    for (const Option &option : kOptions) {
+        std::array<char, 64> label{};
+        static_cast<void>(std::snprintf(label.data(), label.size(), "%s%s%s", option.name,
+                                        option.alias != nullptr ? ", " : "",
+                                        option.alias != nullptr ? option.alias : ""));
+        std::array<char, 64> value{};
+        if (option.value != nullptr) {
+            static_cast<void>(std::snprintf(value.data(), value.size(), " %s", option.value));
+        }
+        putRow(text, label.data(), value.data(), kOptionColumn, option.help);
+    }
+    text.put(kEnding);
+    text.chars[text.length] = '\0';
+    return text;
+}
+
+// The option named `length` characters of `argument`, nullptr when none;
+// --help and --version only as the whole argument.
+const Option *findOption(const char *argument, std::size_t length) {
+    for (const Option &option : kOptions) {
+        if (option.action == Action::Run && nameIs(argument, length, option.name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 // Sets the checks that `name` names; false when it names none.
 bool selectCheck(const char *name, Options *options) {
-    constexpr const char *kNames[report::kChecks] = {"digital", "counter", "analog"};
-    const bool all = std::strcmp(name, "all") == 0;
+    const bool all = std::strcmp(name, kAllChecks) == 0;
     bool found = all;
-    for (int i = 0; i < report::kChecks; ++i) {
-        if (all || std::strcmp(name, kNames[i]) == 0) {
-            options->checks[static_cast<std::size_t>(i)] = true;
+    for (std::size_t i = 0; i < kCheckNames.size(); ++i) {
+        if (all || std::strcmp(name, kCheckNames[i].name) == 0) {
+            options->checks[i] = true;
             found = true;
         }
     }
     return found;
 }
 
+Options unknownCheck(const char *argument) {
+    Options error = usageError("unknown check ", argument);
+    std::size_t length = std::strlen(error.error.data());
+    const auto add = [&error, &length](const char *text) {
+        static_cast<void>(
+            std::snprintf(&error.error[length], error.error.size() - length, "%s", text));
+        length += std::strlen(&error.error[length]);
+    };
+    add(": use ");
+    for (std::size_t i = 0; i < kCheckNames.size(); ++i) {
+        add(kCheckNames[i].name);
+        add(i + 1 < kCheckNames.size() ? ", " : " or ");
+    }
+    add(kAllChecks);
+    return error;
+}
+
+// The Action of the first --help or --version; Run when there is none.
+Action firstAction(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kWindowsHelp) == 0) {
+            return Action::Help;
+        }
+        for (const Option &option : kOptions) {
+            if (option.action != Action::Run &&
+                (std::strcmp(argv[i], option.name) == 0 ||
+                 (option.alias != nullptr && std::strcmp(argv[i], option.alias) == 0))) {
+                return option.action;
+            }
+        }
+    }
+    return Action::Run;
+}
+
 }  // namespace
+
+const std::span<const Option> kOptions{kOptionRows};
+
+const std::array<CheckName, report::kChecks> kCheckNames = {{
+    {"digital",
+     "drives patterns from port A to port B and back, and names each\n"
+     "faulty wire: stuck, open, shorted or crossed"},
+    {"counter",
+     "drives rising edges on line A0 and checks that the counter\n"
+     "counts each one, and that clearing it sets it to 0"},
+    {"analog",
+     "sets each analog output and checks that the analog input of\n"
+     "the same number follows it within the tolerance"},
+}};
 
 Options parse(int argc, const char *const *argv) {
     Options options;
     // The first --help or --version wins over everything else on the line,
     // mistakes included: asking for help must never be refused.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
-            std::strcmp(argv[i], "/?") == 0) {
-            options.action = Action::Help;
-            return options;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            options.action = Action::Version;
-            return options;
-        }
+    options.action = firstAction(argc, argv);
+    if (options.action != Action::Run) {
+        return options;
     }
 
     bool checkNamed = false;
@@ -227,11 +434,7 @@ Options parse(int argc, const char *const *argv) {
         const char *argument = argv[i];
         if (argument[0] != '-') {
             if (!selectCheck(argument, &options)) {
-                Options error = usageError("unknown check ", argument);
-                const std::size_t length = std::strlen(error.error.data());
-                static_cast<void>(std::snprintf(&error.error[length], error.error.size() - length,
-                                                ": use digital, counter, analog or all"));
-                return error;
+                return unknownCheck(argument);
             }
             checkNamed = true;
             continue;
@@ -240,69 +443,34 @@ Options parse(int argc, const char *const *argv) {
         const char *equals = std::strchr(argument, '=');
         const std::size_t length =
             equals != nullptr ? static_cast<std::size_t>(equals - argument) : std::strlen(argument);
-        const bool json = nameIs(argument, length, "--json");
-        const bool noPause = nameIs(argument, length, "--no-pause");
-        if (json || noPause) {
-            if (equals != nullptr) {
-                return usageError(json ? "--json takes no value: " : "--no-pause takes no value: ",
-                                  argument);
-            }
-            if (json) {
-                options.json = true;
-            } else {
-                options.noPause = true;
-            }
-            continue;
-        }
-
-        const bool board = nameIs(argument, length, "--board");
-        const bool repeat = nameIs(argument, length, "--repeat");
-        const bool tolerance = nameIs(argument, length, "--tolerance-mv");
-        if (!board && !repeat && !tolerance) {
+        const Option *option = findOption(argument, length);
+        if (option == nullptr) {
             return usageError("unknown option ", argument);
         }
-        const char *needs = board    ? "--board needs a board number: 0 or more"
-                            : repeat ? "--repeat needs a count from 1 to 1000"
-                                     : "--tolerance-mv needs a tolerance in mV from 0.001 to "
-                                       "20000, such as 20 or 0.5";
         const char *value = equals != nullptr ? equals + 1 : nullptr;
-        if (value == nullptr) {
+        if (option->value == nullptr) {
+            if (value != nullptr) {
+                std::array<char, 64> noValue{};
+                static_cast<void>(std::snprintf(noValue.data(), noValue.size(),
+                                                "%s takes no value: ", option->name));
+                return usageError(noValue.data(), argument);
+            }
+        } else if (value == nullptr) {
             if (i + 1 >= argc) {
-                return usageError(needs, nullptr);
+                return usageError(option->needs, nullptr);
             }
             value = argv[++i];
         }
 
-        std::array<char, 96> notThis{};
-        static_cast<void>(std::snprintf(notThis.data(), notThis.size(), "%s, not ", needs));
-        if (board) {
-            long number = 0;
-            const Number read = readCount(value, INT_MAX, &number);
-            if (read == Number::TooLarge) {
-                return usageError("--board number too large, the largest is 2147483647: ", value);
-            }
-            if (read != Number::Ok) {
-                return usageError(notThis.data(), value);
-            }
-            options.board = static_cast<int>(number);
-        } else if (repeat) {
-            long number = 0;
-            if (readCount(value, kMaxRepeat, &number) != Number::Ok || number < 1) {
-                return usageError(notThis.data(), value);
-            }
-            options.repeat = static_cast<int>(number);
-        } else {
-            double number = 0.0;
-            const Number read = readTolerance(value, &number);
-            // Below a microvolt means nothing at the input's 0.3 mV steps;
-            // beyond its whole 20 V span any reading would pass.
-            if (read == Number::TooLarge || (read == Number::Ok && number > kMaxToleranceMv)) {
-                return usageError("--tolerance-mv value too large, the largest is 20000: ", value);
-            }
-            if (read != Number::Ok || number < kMinToleranceMv) {
-                return usageError(notThis.data(), value);
-            }
-            options.toleranceMv = number;
+        const Taken taken = option->take(value, options);
+        if (taken == Taken::TooLarge && option->tooLarge != nullptr) {
+            return usageError(option->tooLarge, value);
+        }
+        if (taken != Taken::Ok) {
+            std::array<char, 128> notThis{};
+            static_cast<void>(
+                std::snprintf(notThis.data(), notThis.size(), "%s, not ", option->needs));
+            return usageError(notThis.data(), value);
         }
     }
     if (!checkNamed) {
@@ -311,6 +479,14 @@ Options parse(int argc, const char *const *argv) {
     return options;
 }
 
-const char *usage() { return kUsage; }
+const char *usage() {
+    static const Text text = buildUsage();
+    return text.chars.data();
+}
+
+const char *checkName(report::Check check) {
+    const auto index = static_cast<std::size_t>(check);
+    return index < kCheckNames.size() ? kCheckNames[index].name : "unknown";
+}
 
 }  // namespace command_line

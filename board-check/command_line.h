@@ -2,10 +2,13 @@
 //   board-check [--board N] [--json] [--no-pause] [--repeat N]
 //               [--tolerance-mv X] [CHECK...]
 // CHECK is digital, counter, analog or all; digital when none is named.
+// The options and the checks are each one table (kOptions, kCheckNames):
+// the parser, the usage text and the reports' check names all read them.
 #ifndef BOARD_CHECK_COMMAND_LINE_H
 #define BOARD_CHECK_COMMAND_LINE_H
 
 #include <array>
+#include <span>
 
 #include "report.h"
 
@@ -26,10 +29,49 @@ struct Options {
     std::array<char, 160> error{};
 };
 
+// What an option's reader made of its value.
+enum class Taken { Ok, Bad, TooLarge };
+
+// One option of the command line: a row of kOptions, written with
+// designated initializers; what a row leaves out is nullptr (or Run).
+struct Option {
+    const char *name = nullptr;   // "--board"
+    const char *alias = nullptr;  // another spelling the usage shows ("-h")
+    const char *value = nullptr;  // the value it takes as the usage shows it ("N"); none: nullptr
+    // Its usage text, '\n' between lines: the usage indents each line under
+    // the first and wraps none.
+    const char *help = nullptr;
+    // Help or Version: wins over everything else on the line.
+    Action action = Action::Run;
+    // The usage error for a missing or Bad value; a Bad one is followed by
+    // ", not "VALUE"".
+    const char *needs = nullptr;
+    // The usage error, followed by "VALUE", for a TooLarge value; nullptr:
+    // `needs` serves.
+    const char *tooLarge = nullptr;
+    // Applies the value (nullptr for an option that takes none), leaving
+    // the options as they were unless it returns Ok.
+    Taken (*take)(const char *value, Options &options) = nullptr;
+};
+
+// In the order the usage shows them.
+extern const std::span<const Option> kOptions;
+
+// One check, in the order of report::Check.
+struct CheckName {
+    const char *name;  // as the command line, the usage and the reports write it
+    const char *help;  // its usage text, '\n' between lines
+};
+extern const std::array<CheckName, report::kChecks> kCheckNames;
+
+// Parses argv[1] to argv[argc - 1].
 Options parse(int argc, const char *const *argv);
 
 // The usage text, ending in a newline.
 const char *usage();
+
+// A check's name, as kCheckNames gives it.
+const char *checkName(report::Check check);
 
 }  // namespace command_line
 

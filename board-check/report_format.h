@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "command_line.h"
 #include "report.h"
 
 namespace report_format {
@@ -134,18 +135,8 @@ inline std::size_t utf8SequenceLength(const unsigned char *text, std::size_t lef
     return length;
 }
 
-// A check's name as both reports show it.
-inline const char *checkName(report::Check check) {
-    switch (check) {
-        case report::Check::Digital:
-            return "digital";
-        case report::Check::Counter:
-            return "counter";
-        case report::Check::Analog:
-            return "analog";
-    }
-    return "unknown";
-}
+// A check's name as both reports show it: the command line's.
+inline const char *checkName(report::Check check) { return command_line::checkName(check); }
 
 }  // namespace report_format
 

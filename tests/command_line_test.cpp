@@ -354,4 +354,40 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
     }
 }
 
+// A row added to the table is parsed and shown without more: each option
+// in the usage, a missing value named by its own message, and every check
+// name accepted and listed.
+TEST(CommandLine, EveryRowOfTheTablesIsParsedAndShown) {
+    const std::string usage = command_line::usage();
+    for (const command_line::Option &option : command_line::kOptions) {
+        SCOPED_TRACE(option.name);
+        const std::string shown = std::string("\n  ") + option.name;
+        EXPECT_NE(usage.find(shown), std::string::npos);
+        if (option.action != Action::Run) {
+            EXPECT_EQ(parseLine({option.name}).action, option.action);
+            continue;
+        }
+        const std::string synopsis =
+            std::string("[") + option.name +
+            (option.value != nullptr ? std::string(" ") + option.value : std::string()) + "]";
+        EXPECT_NE(usage.substr(0, usage.find('\n')).find(synopsis), std::string::npos);
+        const Options alone = parseLine({option.name});
+        if (option.value == nullptr) {
+            EXPECT_EQ(alone.action, Action::Run) << alone.error.data();
+        } else {
+            EXPECT_EQ(alone.action, Action::UsageError);
+            EXPECT_STREQ(alone.error.data(), option.needs);
+        }
+    }
+    for (std::size_t i = 0; i < command_line::kCheckNames.size(); ++i) {
+        const char *name = command_line::kCheckNames[i].name;
+        SCOPED_TRACE(name);
+        EXPECT_NE(usage.find(std::string("\n  ") + name + " "), std::string::npos);
+        const Options options = parseLine({name});
+        ASSERT_EQ(options.action, Action::Run);
+        EXPECT_TRUE(options.checks[i]);
+        EXPECT_STREQ(command_line::checkName(static_cast<report::Check>(i)), name);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // the board at rest: ports as inputs, analog outputs at 0 V.
 #include <cstdio>
 
+#include "board_lock.h"
 #include "command_line.h"
 #include "platform.h"
 #include "report_writers.h"
@@ -32,6 +33,11 @@ int main(int argc, char **argv) {
             break;
     }
 
+    // Before anything touches the board or a report file: a second program
+    // leaves the running one's board and record alone.
+    if (!board_lock::takeOrSay("board-check", options.board)) {
+        return 1;
+    }
     platform::catchStopRequests();
     static report::Report report;  // large: kept off the stack
     platform::identifyLibrary(report.library, report.simulated);

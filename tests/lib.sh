@@ -7,6 +7,15 @@ fail() {
     failed=1
 }
 finish() {
+    [ -n "$own_lock_dir" ] && rm -rf "$own_lock_dir"
     [ "$failed" = 0 ] && echo "PASS${1:+: $1}"
     exit "$failed"
 }
+
+# Programs take their board's lock in a folder of this test's own, so that
+# tests running at once never see each other's board as in use.
+own_lock_dir=
+if [ -z "${DIO_LOCK_DIR:-}" ]; then
+    own_lock_dir=$(mktemp -d)
+    export DIO_LOCK_DIR=$own_lock_dir
+fi

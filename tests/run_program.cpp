@@ -26,7 +26,9 @@ std::string readFile(const std::string &path) {
 // In the child: the environment, standard output and error to their files,
 // then the program.
 [[noreturn]] void execute(const std::string &path, const Environment &environment,
-                          const Arguments &arguments, int outputFd, int errorFd) {
+                          const Arguments &arguments, int outputFd, int errorFd,
+                          const std::string &lockFolder) {
+    setenv("DIO_LOCK_DIR", lockFolder.c_str(), 1);
     for (const auto &[name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
@@ -106,7 +108,7 @@ Result program(const std::string &path, const Environment &environment, Terminal
             if (terminal == Terminal::HungUpAfterFirstLine) {
                 std::signal(SIGHUP, SIG_IGN);  // kept across exec
             }
-            execute(path, environment, arguments, outputFd, errorFd);
+            execute(path, environment, arguments, outputFd, errorFd, files.path);
         }
         if (pid > 0) {
             result.terminal = readTerminal(master, terminal == Terminal::HungUpAfterFirstLine);
@@ -118,7 +120,7 @@ Result program(const std::string &path, const Environment &environment, Terminal
             setsid();  // a new session has no controlling terminal
             const int nothing = open("/dev/null", O_RDWR);
             dup2(nothing, STDIN_FILENO);
-            execute(path, environment, arguments, outputFd, errorFd);
+            execute(path, environment, arguments, outputFd, errorFd, files.path);
         }
         if (pid > 0) {
             result.exitStatus = waitFor(pid);

@@ -29,6 +29,8 @@ struct Result {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 using Arguments = std::vector<std::string>;
 
+// Each run takes its board's lock in a folder of its own (DIO_LOCK_DIR),
+// unless `environment` names one.
 // With `standardOutputTo`, standard output goes to that file instead (such
 // as /dev/full), and Result.standardOutput stays empty.
 Result program(const std::string &path, const Environment &environment, Terminal terminal,

@@ -6,10 +6,12 @@
 //   FAKE_CBW32_SIGNAL "N:S": signal S (2 SIGINT, 15 SIGTERM) reaches the
 //                     program during call N, as a user's Ctrl-C or a kill
 //                     would arrive mid-run
+//   FAKE_CBW32_DELAY_US each call takes this many microseconds, as on USB
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "call_delay.h"
 #include "cbw32.h"
 #include "stop_request.h"
 
@@ -40,6 +42,9 @@ int answer(const char *line) {
     if (log.file != nullptr) {
         std::fprintf(log.file, "%s\n", line);
         std::fflush(log.file);  // kept whole if the program is killed
+    }
+    if (const char *delay = std::getenv("FAKE_CBW32_DELAY_US"); delay != nullptr) {
+        waitMicroseconds(std::strtol(delay, nullptr, 10));
     }
     if (const char *signal = std::getenv("FAKE_CBW32_SIGNAL"); signal != nullptr) {
         char *rest = nullptr;

@@ -2,12 +2,14 @@
 // back, 1000 times, on one console row that each cycle writes over. With a
 // loopback cable from A to B every cycle reads 000000FF.
 //
-// Exit status: 0 when every library call returned 0, 1 otherwise. The run
-// itself never stops on a failure. Asked for help, or given any argument, it
+// Exit status: 0 when every library call returned 0, 1 otherwise, also
+// when another program holds the board. The run itself never stops on a
+// failure. Asked for help, or given any argument, it
 // prints its usage instead and leaves the board alone.
 #include <cstdio>
 #include <cstring>
 
+#include "board_lock.h"
 #include "console.h"
 #include "drv1208do.h"
 
@@ -32,7 +34,8 @@ constexpr const char *kUsage =
     "cycle, and ends as \"  999 : 000000FF\" when all eight lines follow\n"
     "port A. Any other value points at a line that is open, shorted or stuck.\n"
     "\n"
-    "Exit status: 0 when every library call succeeded, 1 when one failed.\n"
+    "Exit status: 0 when every library call succeeded, 1 when one failed or\n"
+    "another program was using the board (then it makes no call).\n"
     "--help, -h or /? alone prints this text and exits 0; any other\n"
     "arguments print it and exit 2. Neither drives anything.\n";
 
@@ -60,6 +63,11 @@ int main(int argc, char **argv) {
         const bool help = argc == 2 && asksForHelp(argv[1]);
         static_cast<void>(std::fputs(kUsage, help ? stdout : stderr));
         return help ? 0 : kUsageError;
+    }
+
+    // Another program on the board could drive port B against port A.
+    if (!board_lock::takeOrSay("dio-test", kBoard)) {
+        return 1;
     }
 
     bool allCallsOk = drvDConfigPorts(kBoard, 1, 0) == 0;

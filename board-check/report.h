@@ -18,6 +18,7 @@ enum class Verdict { Pass, Fault, Error };
 
 enum class Kind {
     Wiring,           // a digital fault, in `wiring`
+    Intermittent,     // digital: wires whose readings changed between passes, in `wiring.wires`
     CounterMiscount,  // the counter did not count the 5 edges driven
     CounterNoClear,   // clearing left the counter at `counted`
     AnalogCrossed,    // each analog input follows the other channel's output
@@ -34,10 +35,25 @@ struct Fault {
     std::uint32_t counted = 0;
     int channel = -1;
     double errorMv = 0.0;
-    int passes = 1;  // how many passes saw it; fewer than the check's: intermittent
+    int passes = 1;             // how many passes saw it
+    bool intermittent = false;  // seen in some of the check's passes, not all
+    // Intermittent: in how many passes each of the wires read wrong, in the
+    // order of wiring.wires.
+    std::array<int, digital::kWires> passesWrong{};
 };
 
 constexpr int kMaxFaults = digital::kMaxFaults;
+
+// One distinct set of the digital check's readings, and how many passes read it.
+struct DigitalReadings {
+    int passes = 0;
+    digital::Readings aToB{};
+    digital::Readings bToA{};
+};
+
+// Enough for any cable that settles to a few states; a run that reads more
+// keeps exact counts per wire all the same.
+constexpr int kMaxReadingSets = 16;
 
 struct CheckResult {
     Check check = Check::Digital;
@@ -50,6 +66,14 @@ struct CheckResult {
     bool nothingDriven = false;                          // digital: no cable, or no drive
     std::array<double, kAnalogChannels> worstErrorMv{};  // analog: signed, largest size
     bool dependsOnFaultyWire0 = false;                   // counter: digital found wire 0 faulty
+
+    // The digital check's evidence, pass by pass. The first set is the first
+    // pass's readings.
+    int readingSetCount = 0;
+    std::array<DigitalReadings, kMaxReadingSets> readings{};
+    int passesNotKept = 0;                           // read yet another set, beyond those kept
+    std::array<int, digital::kWires> wrongPasses{};  // passes in which wire n read wrong
+    unsigned changingWires = 0;  // bit n: wire n read differently in some passes
 };
 
 constexpr int kMaxPath = 4096;

@@ -152,12 +152,23 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
 }
 
-void putFault(std::FILE *out, const Fault &fault, int checkPasses) {
+void putFault(std::FILE *out, const Fault &fault) {
     putChar(out, '{');
     switch (fault.kind) {
         case Kind::Wiring:
             putWiring(out, fault.wiring);
             break;
+        case Kind::Intermittent:
+            putName(out, "kind", "intermittent");
+            put(out, ", ");
+            putKey(out, "wires");
+            putInts(out, fault.wiring.wires,
+                    std::clamp(fault.wiring.wireCount, 0, digital::kWires));
+            put(out, ", ");
+            putKey(out, "passes_wrong");
+            putInts(out, fault.passesWrong, std::clamp(fault.wiring.wireCount, 0, digital::kWires));
+            putChar(out, '}');
+            return;
         case Kind::CounterMiscount:
             putName(out, "kind", "counter-miscount");
             put(out, ", ");
@@ -195,7 +206,7 @@ void putFault(std::FILE *out, const Fault &fault, int checkPasses) {
             putMv(out, fault.errorMv);
             break;
     }
-    if (fault.passes < checkPasses) {
+    if (fault.intermittent) {
         put(out, ", ");
         putKey(out, "intermittent");
         put(out, "true, ");
@@ -244,7 +255,7 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         if (i > 0) {
             put(out, ", ");
         }
-        putFault(out, check.faults[static_cast<std::size_t>(i)], check.passes);
+        putFault(out, check.faults[static_cast<std::size_t>(i)]);
     }
     putChar(out, ']');
     if (check.nothingDriven) {

@@ -222,9 +222,9 @@ bool isStuck(const Fault &fault) {
 
 // The sentence's end: its period, and how often a fault seen in only some
 // passes showed.
-void putEnd(std::FILE *out, int passes, int checkPasses) {
+void putEnd(std::FILE *out, bool intermittent, int passes, int checkPasses) {
     putChar(out, '.');
-    if (passes < checkPasses) {
+    if (intermittent) {
         put(out, " Intermittent: seen in ");
         putLong(out, passes);
         put(out, " of ");
@@ -249,7 +249,33 @@ void putNothingDriven(std::FILE *out, const CheckResult &check, int checkPasses)
     put(out,
         " whatever is driven, in both directions: no cable is plugged in, or the board does "
         "not drive its lines");
-    putEnd(out, first == nullptr ? checkPasses : first->passes, checkPasses);
+    putEnd(out, false, checkPasses, checkPasses);
+}
+
+// "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
+// 13 of 20 passes, wire 5 in 9 of 20".
+void putIntermittent(std::FILE *out, const Fault &fault, int checkPasses) {
+    putWires(out, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
+             " read differently from pass to pass, an intermittent fault: ");
+    const int count = wireCount(fault.wiring);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            put(out, ", ");
+        }
+        if (count > 1) {
+            put(out, "wire ");
+            putLong(out, wire(fault.wiring, i));
+            put(out, i == 0 ? " read wrong in " : " in ");
+        } else {
+            put(out, "it read wrong in ");
+        }
+        putLong(out, fault.passesWrong[static_cast<std::size_t>(i)]);
+        put(out, " of ");
+        putLong(out, checkPasses);
+        if (i == 0) {
+            put(out, " passes");
+        }
+    }
 }
 
 void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkPasses) {
@@ -258,6 +284,11 @@ void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkP
         case Kind::Wiring:
             putWiring(out, fault.wiring);
             break;
+        case Kind::Intermittent:
+            putIntermittent(out, fault, checkPasses);
+            putChar(out, '.');
+            putChar(out, '\n');
+            return;
         case Kind::CounterMiscount:
             put(out, "The counter counted ");
             report_format::putUnsigned(out, fault.counted);
@@ -293,7 +324,7 @@ void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkP
             put(out, " mV tolerance");
             break;
     }
-    putEnd(out, fault.passes, checkPasses);
+    putEnd(out, fault.intermittent, fault.passes, checkPasses);
     if (fault.kind == Kind::Wiring && fault.wiring.kind == digital::Kind::Unexplained) {
         const digital::Direction direction = fault.wiring.direction;
         if (direction != digital::Direction::BToA) {

@@ -356,8 +356,11 @@ TEST_F(Checks, NothingDrivenOnlyWhenNoPassDroveAnything) {
     report::Report report;
     runner::run(options, report);
     EXPECT_FALSE(report.checks[0].nothingDriven);
-    EXPECT_EQ(report.checks[0].faultCount, 8) << "eight wires stuck low, in one pass of two";
-    EXPECT_EQ(report.checks[0].faults[0].passes, 1);
+    ASSERT_EQ(report.checks[0].faultCount, 1) << "one fault: every wire, in one pass of two";
+    const report::Fault &fault = report.checks[0].faults[0];
+    EXPECT_EQ(fault.kind, report::Kind::Intermittent);
+    EXPECT_EQ(fault.wiring.wireCount, 8);
+    EXPECT_EQ(fault.passesWrong, (std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1}));
 
     // And the other way round: pass 1 good, pass 2 reads 0 everywhere.
     fake::reset();

@@ -165,6 +165,16 @@ std::vector<std::string> faultsOf(const report::CheckResult &check) {
             case report::Kind::Wiring:
                 result.push_back(describe(fault.wiring));
                 break;
+            case report::Kind::Intermittent: {
+                std::string text = "intermittent";
+                for (int w = 0; w < fault.wiring.wireCount; ++w) {
+                    const auto index = static_cast<std::size_t>(w);
+                    text += (w == 0 ? " " : ",") + std::to_string(fault.wiring.wires[index]) + "/" +
+                            std::to_string(fault.passesWrong[index]);
+                }
+                result.push_back(text);
+                break;
+            }
             case report::Kind::CounterMiscount:
                 result.push_back("counter-miscount " + std::to_string(fault.counted));
                 break;
@@ -285,13 +295,42 @@ TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {
     use({.faults = "wire3:flaky"});
     const report::Report report = runChecks(kDigital, 3);
     EXPECT_EQ(report.checks[0].calls, 3 * 36);
-    ASSERT_EQ(faultsOf(report.checks[0]), std::vector<std::string>{"unexplained 3 both"});
-    EXPECT_EQ(report.checks[0].faults[0].passes, 2) << "seen in 2 of 3 passes";
+    EXPECT_EQ(faultsOf(report.checks[0]), std::vector<std::string>{"intermittent 3/2"})
+        << "wrong in 2 of 3 passes";
 
     use({.faults = "wire3:open"});
     const report::Report steady = runChecks(kDigital, 3);
     ASSERT_EQ(faultsOf(steady.checks[0]), std::vector<std::string>{"stuck-low 3 both"});
     EXPECT_EQ(steady.checks[0].faults[0].passes, 3) << "seen in every pass";
+}
+
+struct RepeatCase {
+    const char *faults;  // DIO_SIM_FAULTS
+    int repeat;
+    std::vector<std::string> shown;  // wires intermittent as wire/passes wrong
+    int steadyPasses;                // "passes" of the first fault when it is steady
+};
+
+// A flaky wire opens on every third write of the driving port: in passes
+// 1, 4, 7, ... at patterns that drive wires 1 and 5 low anyway, so those
+// passes read right and the other passes wrong.
+const RepeatCase kRepeatCases[] = {
+    {"wire1:flaky,wire5:flaky", 20, {"intermittent 1/13,5/13"}, 0},
+    {"wire2-5:short,wire1:flaky", 3, {"short 2,5 both", "intermittent 1/2"}, 3},
+    {"wire2-5:short", 3, {"short 2,5 both"}, 3},
+};
+
+TEST_F(BoardCheck, WiresThatComeAndGoAreIntermittentBesideTheSteadyFaults) {
+    for (const RepeatCase &c : kRepeatCases) {
+        SCOPED_TRACE(c.faults);
+        use({.faults = c.faults});
+        const report::Report report = runChecks(kDigital, c.repeat);
+        EXPECT_EQ(faultsOf(report.checks[0]), c.shown);
+        if (c.steadyPasses > 0) {
+            EXPECT_EQ(report.checks[0].faults[0].passes, c.steadyPasses) << "seen in every pass";
+            EXPECT_FALSE(report.checks[0].faults[0].intermittent);
+        }
+    }
 }
 
 }  // namespace

@@ -431,16 +431,35 @@ report::Report inError() {
     return r;
 }
 
+// A fault seen in `passes` of the check's, as the judge marks it.
+void seenIn(report::Fault &fault, int passes) {
+    fault.passes = passes;
+    fault.intermittent = true;
+}
+
+report::Fault &addIntermittent(report::CheckResult &c, std::initializer_list<int> wires,
+                               std::initializer_list<int> passesWrong) {
+    report::Fault &f = addWiring(c, WireKind::Unexplained, Direction::Both, wires);
+    f.kind = Kind::Intermittent;
+    f.intermittent = true;
+    int i = 0;
+    for (const int p : passesWrong) {
+        f.passesWrong[static_cast<std::size_t>(i++)] = p;
+    }
+    return f;
+}
+
 report::Report intermittent() {
     report::Report r = makeReport("/path/to/libcbw32.so", true, 5);
     report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 180);
-    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 2;
     addWiring(d, WireKind::StuckHigh, Direction::AToB, {1}).passes = 5;
+    addIntermittent(d, {2, 5}, {2, 3});
+    addIntermittent(d, {6}, {1});
     report::CheckResult &c = addCheck(r, Check::Counter, Verdict::Fault, 105);
-    addCounted(c, Kind::CounterMiscount, 4).passes = 1;
+    seenIn(addCounted(c, Kind::CounterMiscount, 4), 1);
     report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, 21.0, 0.0);
     a.calls = 110;
-    addAnalog(a, Kind::AnalogError, 0, 21.0).passes = 4;
+    seenIn(addAnalog(a, Kind::AnalogError, 0, 21.0), 4);
     return r;
 }
 
@@ -572,9 +591,12 @@ const std::vector<Case> &textCases() {
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board), 5 "
          "passes\n"
          "digital: FAULT, 180 calls\n"
-         "  Wires 2 and 5 are shorted together. Intermittent: seen in 2 of 5 passes.\n"
          "  Wire 1 reads high when port A drives it, and right when port B drives: line A1 "
          "does not drive, or line B1 does not read (its input stays high).\n"
+         "  Wires 2 and 5 read differently from pass to pass, an intermittent fault: wire 2 "
+         "read wrong in 2 of 5 passes, wire 5 in 3 of 5.\n"
+         "  Wire 6 reads differently from pass to pass, an intermittent fault: it read wrong "
+         "in 1 of 5 passes.\n"
          "counter: FAULT, 105 calls\n"
          "  The counter counted 4 of 5 rising edges on A0. Intermittent: seen in 1 of 5 "
          "passes.\n"
@@ -795,9 +817,9 @@ TEST(ReportJson, WritesEachFault) {
         {"intermittent faults over 5 passes",
          intermittent,
          {"\"repeat\": 5, \"result\": \"fault\"",
-          "{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", \"intermittent\": "
-          "true, \"passes\": 2}, {\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": "
-          "\"a-to-b\"}]",
+          "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\"}, "
+          "{\"kind\": \"intermittent\", \"wires\": [2, 5], \"passes_wrong\": [2, 3]}, "
+          "{\"kind\": \"intermittent\", \"wires\": [6], \"passes_wrong\": [1]}]",
           "{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4, \"intermittent\": "
           "true, \"passes\": 1}]",
           "{\"kind\": \"analog-error\", \"channel\": 0, \"error_mv\": 21.000, \"intermittent\": "

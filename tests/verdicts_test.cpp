@@ -24,6 +24,7 @@ std::string describe(const report::Fault &fault) {
         case report::Kind::AnalogError:
             return "error " + std::to_string(fault.channel);
         case report::Kind::Wiring:
+        case report::Kind::Intermittent:
             break;
     }
     return "wiring";

@@ -1,0 +1,228 @@
+#include "judge.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace judge {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool bitOf(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
+
+// Line n's bits over the seven patterns of both directions, A to B low.
+unsigned wireBits(const digital::Readings &aToB, const digital::Readings &bToA, int n) {
+    unsigned bits = 0;
+    for (int p = 0; p < digital::kPatterns; ++p) {
+        bits |= static_cast<unsigned>(bitOf(aToB[at(p)], n)) << static_cast<unsigned>(p);
+        bits |= static_cast<unsigned>(bitOf(bToA[at(p)], n))
+                << static_cast<unsigned>(p + digital::kPatterns);
+    }
+    return bits;
+}
+
+// The readings with the chosen wires' bits as a good cable gives them.
+digital::Readings withGoodWires(const digital::Readings &readings, unsigned wires) {
+    const digital::Readings good = digital::goodReadings();
+    digital::Readings result{};
+    for (std::size_t p = 0; p < result.size(); ++p) {
+        result[p] = static_cast<std::uint8_t>((readings[p] & ~wires) | (good[p] & wires));
+    }
+    return result;
+}
+
+bool touchesWire0(const report::Fault &fault) {
+    if (fault.kind != report::Kind::Wiring && fault.kind != report::Kind::Intermittent) {
+        return false;
+    }
+    for (int i = 0; i < fault.wiring.wireCount; ++i) {
+        if (fault.wiring.wires[at(i)] == 0 ||
+            (fault.wiring.kind == digital::Kind::Crossed && fault.kind == report::Kind::Wiring &&
+             fault.wiring.to[at(i)] == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void addJudged(report::CheckResult &check, const report::Fault &fault) {
+    if (check.faultCount < report::kMaxFaults) {
+        check.faults[at(check.faultCount++)] = fault;
+    }
+}
+
+// The steady wires, those that read alike in every pass, are diagnosed from
+// the first pass's readings; the wires whose readings changed are one
+// intermittent fault, never the fault some pass happened to look like.
+void judgeDigital(report::CheckResult &check) {
+    check.faultCount = 0;
+    check.nothingDriven = false;
+    if (check.readingSetCount == 0) {
+        return;
+    }
+    const report::DigitalReadings &first = check.readings[0];
+    const unsigned changing = check.changingWires;
+    const digital::Diagnosis diagnosis =
+        digital::diagnose(withGoodWires(first.aToB, changing), withGoodWires(first.bToA, changing));
+    for (int i = 0; i < diagnosis.faultCount; ++i) {
+        report::Fault fault;
+        fault.wiring = diagnosis.faults[at(i)];
+        fault.passes = check.passes;
+        addJudged(check, fault);
+    }
+    check.nothingDriven = changing == 0 && diagnosis.nothingDriven;
+    if (changing != 0) {
+        report::Fault fault;
+        fault.kind = report::Kind::Intermittent;
+        fault.intermittent = true;
+        fault.passes = check.passes;
+        for (int n = 0; n < digital::kWires; ++n) {
+            if (bitOf(changing, n)) {
+                fault.passesWrong[at(fault.wiring.wireCount)] = check.wrongPasses[at(n)];
+                fault.wiring.wires[at(fault.wiring.wireCount++)] = n;
+            }
+        }
+        addJudged(check, fault);
+    }
+}
+
+}  // namespace
+
+report::CheckResult start(report::Check check) {
+    report::CheckResult result;
+    result.check = check;
+    return result;
+}
+
+unsigned wrongWires(const digital::Readings &aToB, const digital::Readings &bToA) {
+    const digital::Readings good = digital::goodReadings();
+    unsigned wrong = 0;
+    for (int n = 0; n < digital::kWires; ++n) {
+        if (wireBits(aToB, bToA, n) != wireBits(good, good, n)) {
+            wrong |= 1U << static_cast<unsigned>(n);
+        }
+    }
+    return wrong;
+}
+
+void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
+                    const digital::Readings &bToA) {
+    ++check.passes;
+    const unsigned wrong = wrongWires(aToB, bToA);
+    for (int n = 0; n < digital::kWires; ++n) {
+        check.wrongPasses[at(n)] += static_cast<int>(bitOf(wrong, n));
+    }
+    if (check.readingSetCount > 0) {
+        const report::DigitalReadings &first = check.readings[0];
+        for (int n = 0; n < digital::kWires; ++n) {
+            if (wireBits(aToB, bToA, n) != wireBits(first.aToB, first.bToA, n)) {
+                check.changingWires |= 1U << static_cast<unsigned>(n);
+            }
+        }
+    }
+    for (int i = 0; i < check.readingSetCount; ++i) {
+        report::DigitalReadings &seen = check.readings[at(i)];
+        if (seen.aToB == aToB && seen.bToA == bToA) {
+            ++seen.passes;
+            return;
+        }
+    }
+    if (check.readingSetCount < report::kMaxReadingSets) {
+        check.readings[at(check.readingSetCount++)] = {1, aToB, bToA};
+    } else {
+        ++check.passesNotKept;
+    }
+}
+
+bool sameFault(const report::Fault &a, const report::Fault &b) {
+    if (a.kind != b.kind) {
+        return false;
+    }
+    if (a.kind == report::Kind::Wiring || a.kind == report::Kind::Intermittent) {
+        const digital::Fault &x = a.wiring;
+        const digital::Fault &y = b.wiring;
+        return x.kind == y.kind && x.direction == y.direction && x.wireCount == y.wireCount &&
+               x.wires == y.wires && x.to == y.to;
+    }
+    return a.channel == b.channel;
+}
+
+void mergeFault(report::CheckResult &check, const report::Fault &fault) {
+    for (int i = 0; i < check.faultCount; ++i) {
+        report::Fault &seen = check.faults[at(i)];
+        if (sameFault(seen, fault)) {
+            ++seen.passes;
+            if (std::fabs(fault.errorMv) > std::fabs(seen.errorMv)) {
+                seen.errorMv = fault.errorMv;
+            }
+            return;
+        }
+    }
+    if (check.faultCount < report::kMaxFaults) {
+        report::Fault &added = check.faults[at(check.faultCount++)];
+        added = fault;
+        added.passes = 1;
+    }
+}
+
+void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings &read) {
+    ++check.passes;
+    std::array<report::Fault, 2> faults{};
+    const int count = verdicts::counterFaults(read, faults);
+    for (int i = 0; i < count; ++i) {
+        mergeFault(check, faults[at(i)]);
+    }
+}
+
+void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &read,
+                   double toleranceMv) {
+    ++check.passes;
+    const verdicts::AnalogVerdict verdict = verdicts::analogVerdict(read, toleranceMv);
+    for (std::size_t channel = 0; channel < verdict.worstErrorMv.size(); ++channel) {
+        if (std::fabs(verdict.worstErrorMv[channel]) > std::fabs(check.worstErrorMv[channel])) {
+            check.worstErrorMv[channel] = verdict.worstErrorMv[channel];
+        }
+    }
+    for (int i = 0; i < verdict.faultCount; ++i) {
+        mergeFault(check, verdict.faults[at(i)]);
+    }
+}
+
+void addFailedPass(report::CheckResult &check, int status) {
+    if (check.verdict != report::Verdict::Error) {
+        check.verdict = report::Verdict::Error;
+        check.status = status;
+    }
+}
+
+void conclude(report::Report &report) {
+    bool wire0Faulty = false;
+    for (int i = 0; i < report.checkCount; ++i) {
+        report::CheckResult &check = report.checks[at(i)];
+        if (check.check == report::Check::Digital) {
+            judgeDigital(check);
+        }
+        for (int f = 0; f < check.faultCount; ++f) {
+            report::Fault &fault = check.faults[at(f)];
+            if (fault.kind != report::Kind::Intermittent) {
+                fault.intermittent = fault.passes < check.passes;
+            }
+            wire0Faulty = wire0Faulty || touchesWire0(fault);
+        }
+    }
+    report.result = report::Verdict::Pass;
+    for (int i = 0; i < report.checkCount; ++i) {
+        report::CheckResult &check = report.checks[at(i)];
+        check.dependsOnFaultyWire0 = check.check == report::Check::Counter && wire0Faulty;
+        if (check.verdict != report::Verdict::Error) {
+            check.verdict = check.faultCount > 0 ? report::Verdict::Fault : report::Verdict::Pass;
+        }
+        if (check.verdict == report::Verdict::Error ||
+            (check.verdict == report::Verdict::Fault && report.result == report::Verdict::Pass)) {
+            report.result = check.verdict;
+        }
+    }
+}
+
+}  // namespace judge

@@ -1,0 +1,48 @@
+// The one place that judges a run: each pass's readings go in, the finished
+// report comes out. Pure code: no I/O, no heap, no board.
+//
+// A check's result keeps its evidence small, however long the run: the
+// digital check's distinct sets of readings with their pass counts, and per
+// wire the passes in which it read wrong; the counter's and the analog
+// loop's faults, merged as they come. conclude() may be called after any
+// pass, and again later: it works the verdicts out afresh each time.
+#ifndef BOARD_CHECK_JUDGE_H
+#define BOARD_CHECK_JUDGE_H
+
+#include "diagnosis.h"
+#include "report.h"
+#include "verdicts.h"
+
+namespace judge {
+
+// A check that has read nothing yet.
+report::CheckResult start(report::Check check);
+
+// One pass that ran to its end.
+void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
+                    const digital::Readings &bToA);
+void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings &read);
+void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &read,
+                   double toleranceMv);
+
+// A pass that a failing call cut short: the check is in error, with the
+// first failing status. Its readings are not evidence.
+void addFailedPass(report::CheckResult &check, int status);
+
+// Each check's faults and verdict from its evidence so far, the counter's
+// dependence on wire 0, and the run's result: an error outranks a fault.
+void conclude(report::Report &report);
+
+// Merging, for the tests: the same fault seen again in another pass is one
+// fault with one more pass (the largest analog error kept); a new one is
+// added while there is room.
+bool sameFault(const report::Fault &a, const report::Fault &b);
+void mergeFault(report::CheckResult &check, const report::Fault &fault);
+
+// Bit n: wire n read something other than a good cable gives, in either
+// direction.
+unsigned wrongWires(const digital::Readings &aToB, const digital::Readings &bToA);
+
+}  // namespace judge
+
+#endif  // BOARD_CHECK_JUDGE_H

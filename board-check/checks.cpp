@@ -17,12 +17,21 @@ bool went(Session &session, long calls, int status) {
     return session.status == 0 && stopRequest.load() == 0;
 }
 
-bool configPorts(Session &session, int aIsOutput, int bIsOutput) {
-    if (aIsOutput != 0 || bIsOutput != 0) {
+// One port's direction, one library call. Callers make a port an output only
+// after the call making the other port an input has succeeded, so a refused
+// call never leaves both ports driving against each other.
+bool configPort(Session &session, int port, int isOutput) {
+    if (isOutput != 0) {
         session.mayHaveDriven = true;
     }
-    // Two library calls, A's direction first.
-    return went(session, 2, drvDConfigPorts(session.board, aIsOutput, bIsOutput));
+    return went(session, 1, drvDConfigPort(session.board, port, isOutput));
+}
+
+// Both ports as inputs first: an earlier run may have been killed with
+// either driving. Then B as input before A drives.
+bool startPorts(Session &session) {
+    return configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 0) &&
+           configPort(session, DRV_PORT_B, 0) && configPort(session, DRV_PORT_A, 1);
 }
 
 bool write(Session &session, int port, unsigned int value) {
@@ -71,28 +80,27 @@ Outcome outcome(const Session &session, bool completed) {
     return completed && stopRequest.load() == 0 ? Outcome::Done : Outcome::Stopped;
 }
 
-// Both ports end as inputs: the last two calls.
+// Both ports end as inputs: the last two calls, both made whatever happened.
 Outcome restorePorts(Session &session, bool completed) {
-    restoring(session, 2, drvDConfigPorts(session.board, 0, 0));
+    restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_A, 0));
+    restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_B, 0));
     return outcome(session, completed);
 }
 
 }  // namespace
 
 Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA) {
-    // Both as inputs first: an earlier run may have been killed with B
-    // driving. From A out to B out the layer sets A (to input) before B, so
-    // the two ports never drive at once.
-    const bool completed = configPorts(session, 0, 0) && configPorts(session, 1, 0) &&
-                           drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
-                           configPorts(session, 0, 1) &&
-                           drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
+    // B drives only once A is an input.
+    const bool completed =
+        startPorts(session) && drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
+        configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 1) &&
+        drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
     return restorePorts(session, completed);
 }
 
 Outcome counter(Session &session, verdicts::CounterReadings &read) {
-    bool completed = configPorts(session, 0, 0) && configPorts(session, 1, 0) &&
-                     clearCount(session) && readCount(session, read.afterClear);
+    bool completed =
+        startPorts(session) && clearCount(session) && readCount(session, read.afterClear);
     for (int edge = 0; completed && edge < report::kExpectedEdges; ++edge) {
         completed = write(session, DRV_PORT_A, 0) && write(session, DRV_PORT_A, 1);
     }

@@ -1,7 +1,8 @@
 // The checks' call sequences on the board, through the layer alone. Each
 // check ends with what it drives back at rest, also when a call fails or a
 // stop is asked for: ports as inputs (the last two calls), or both analog
-// outputs at 0 V.
+// outputs at 0 V. A port is made an output only after the call making the
+// other port an input has succeeded; a failing call stops the check there.
 #ifndef BOARD_CHECK_CHECKS_H
 #define BOARD_CHECK_CHECKS_H
 

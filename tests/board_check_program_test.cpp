@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "direction_replay.h"
 #include "recording_library.h"
 #include "run_program.h"
 
@@ -73,7 +74,7 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_BOARD", "absent"}},
      {"--json"},
      1,
-     R"({"name": "digital", "result": "error", "calls": 4, "status": 1002, )"},
+     R"({"name": "digital", "result": "error", "calls": 3, "status": 1002, )"},
     {"another board number", {}, {"--json", "--board", "3"}, 1, R"("board": 3, )"},
     {"B's output dead",
      {{"DIO_SIM_FAULTS", "B6:no-drive"}},
@@ -189,7 +190,7 @@ struct SignalCase {
 const SignalCase kSignals[] = {
     {"SIGINT during the first pattern", "5:2", 130, 7},
     {"SIGTERM while B drives", "25:15", 143, 27},
-    {"SIGINT during the port set-up", "3:2", 130, 6},
+    {"SIGINT during the port set-up", "3:2", 130, 5},
     {"SIGHUP: the terminal closed", "9:1", 129, 11},
     {"SIGQUIT", "30:3", 131, 32},
 };
@@ -207,6 +208,34 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
         ASSERT_EQ(calls.size(), c.calls);
         EXPECT_EQ(calls[c.calls - 2], "cbDConfigPort 0 10 2");
         EXPECT_EQ(calls[c.calls - 1], "cbDConfigPort 0 11 2");
+    }
+}
+
+TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
+    const run::Arguments all = {"--json", "all"};
+    run::program(kProgram, withFake(), run::Terminal::None, all);
+    const std::vector<std::string> good = readLog(logPath);
+    ASSERT_EQ(good.size(), 79U) << "36 + 21 + 22 calls";
+    ASSERT_EQ(replay::bothOutputs(good, 0), "");
+    // Where each check's calls end; its last two put the board at rest.
+    const std::size_t checkEnds[] = {36, 57, 79};
+    for (std::size_t failing = 1; failing <= good.size(); ++failing) {
+        SCOPED_TRACE(testing::Message() << "call " << failing << " refused");
+        const run::Result result =
+            run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", std::to_string(failing)}}),
+                         run::Terminal::None, all);
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::vector<std::string> calls = readLog(logPath);
+        EXPECT_EQ(replay::bothOutputs(calls, static_cast<long>(failing)), "");
+        std::size_t end = 0;
+        for (const std::size_t checkEnd : checkEnds) {
+            if (end == 0 && failing <= checkEnd) {
+                end = checkEnd;
+            }
+        }
+        const bool inRestore = failing > end - 2;
+        EXPECT_EQ(calls.size(), inRestore ? end : failing + 2)
+            << "the run stops at the refused call and restores";
     }
 }
 

@@ -95,8 +95,8 @@ TEST_F(Checks, DigitalStartsSafeDrivesBothWaysAndEndsWithBothPortsAsInputs) {
     EXPECT_EQ(session.calls, 36);
     const std::vector<std::string> start(calls.begin(), calls.begin() + 4);
     EXPECT_EQ(start, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDConfigPort 11 2",
-                                               "cbDConfigPort 10 1", "cbDConfigPort 11 2"}))
-        << "both as inputs first, then A out and B in";
+                                               "cbDConfigPort 11 2", "cbDConfigPort 10 1"}))
+        << "both as inputs first, then B in before A out";
     const std::vector<std::string> turn(calls.begin() + 18, calls.begin() + 20);
     EXPECT_EQ(turn, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDConfigPort 11 1"}))
         << "A stops driving before B starts";
@@ -142,7 +142,7 @@ TEST_F(Checks, CounterClearsCountsFiveEdgesAndClearsAgain) {
     fake::value32 = 7;
     ASSERT_EQ(checks::counter(session, read), checks::Outcome::Done);
     const std::vector<std::string> expected = {
-        "cbDConfigPort 10 2", "cbDConfigPort 11 2", "cbDConfigPort 10 1", "cbDConfigPort 11 2",
+        "cbDConfigPort 10 2", "cbDConfigPort 11 2", "cbDConfigPort 11 2", "cbDConfigPort 10 1",
         "cbCClear 0",         "cbCIn32 0",          "cbDOut 10 0",        "cbDOut 10 1",
         "cbDOut 10 0",        "cbDOut 10 1",        "cbDOut 10 0",        "cbDOut 10 1",
         "cbDOut 10 0",        "cbDOut 10 1",        "cbDOut 10 0",        "cbDOut 10 1",
@@ -187,10 +187,10 @@ TEST_F(Checks, AFailingCallStopsTheCheckWhichStillEndsAtRest) {
             const std::vector<std::string> calls = recorded();
             EXPECT_EQ(lastTwo(calls), *c.atRest);
             // A failing restore is the last call there is; otherwise the
-            // check stops after the failing call and its pair, if any.
+            // check stops right after the failing call and restores.
             const bool inRestore = failing > c.calls - 2;
             EXPECT_EQ(session.restoreFailed, inRestore);
-            EXPECT_LE(static_cast<long>(calls.size()), inRestore ? c.calls : failing + 3);
+            EXPECT_EQ(static_cast<long>(calls.size()), inRestore ? c.calls : failing + 2);
             EXPECT_EQ(session.calls, static_cast<long>(calls.size()));
         }
     }
@@ -209,10 +209,7 @@ TEST_F(Checks, AStopEndsTheCheckAfterTheCallInProgressAtRest) {
             EXPECT_EQ(c.run(session), checks::Outcome::Stopped);
             const std::vector<std::string> calls = recorded();
             EXPECT_EQ(lastTwo(calls), *c.atRest);
-            // A port set-up is one layer operation of two calls: a stop
-            // after its first lets the second finish.
-            EXPECT_LE(static_cast<int>(calls.size()), after + 3);
-            EXPECT_GE(static_cast<int>(calls.size()), after + 2);
+            EXPECT_EQ(static_cast<int>(calls.size()), after + 2);
         }
     }
 }

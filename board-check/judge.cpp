@@ -153,6 +153,8 @@ void mergeFault(report::CheckResult &check, const report::Fault &fault) {
         report::Fault &seen = check.faults[at(i)];
         if (sameFault(seen, fault)) {
             ++seen.passes;
+            seen.stepsAtTop |= fault.stepsAtTop;
+            seen.stepsAtBottom |= fault.stepsAtBottom;
             if (std::fabs(fault.errorMv) > std::fabs(seen.errorMv)) {
                 seen.errorMv = fault.errorMv;
             }

@@ -17,13 +17,14 @@ constexpr int kChecks = 3;
 enum class Verdict { Pass, Fault, Error };
 
 enum class Kind {
-    Wiring,           // a digital fault, in `wiring`
-    Intermittent,     // digital: wires whose readings changed between passes, in `wiring.wires`
-    CounterMiscount,  // the counter did not count the 5 edges driven
-    CounterNoClear,   // clearing left the counter at `counted`
-    AnalogCrossed,    // each analog input follows the other channel's output
-    AnalogOpen,       // analog input `channel` does not follow its output
-    AnalogError,      // analog input `channel` is off by `errorMv`, beyond the tolerance
+    Wiring,            // a digital fault, in `wiring`
+    Intermittent,      // digital: wires whose readings changed between passes, in `wiring.wires`
+    CounterMiscount,   // the counter did not count the 5 edges driven
+    CounterNoClear,    // clearing left the counter at `counted`
+    AnalogCrossed,     // each analog input follows the other channel's output
+    AnalogOpen,        // analog input `channel` does not follow its output
+    AnalogError,       // analog input `channel` is off by `errorMv`, beyond the tolerance
+    AnalogOutOfRange,  // analog input `channel` read an end of its range at some steps
 };
 
 constexpr int kExpectedEdges = 5;
@@ -35,6 +36,10 @@ struct Fault {
     std::uint32_t counted = 0;
     int channel = -1;
     double errorMv = 0.0;
+    // AnalogOutOfRange: bit s for step s + 1 that read the top, or the
+    // bottom, of the input's range.
+    unsigned stepsAtTop = 0;
+    unsigned stepsAtBottom = 0;
     int passes = 1;             // how many passes saw it
     bool intermittent = false;  // seen in some of the check's passes, not all
     // Intermittent: in how many passes each of the wires read wrong, in the

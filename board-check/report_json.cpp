@@ -122,6 +122,20 @@ void putInts(std::FILE *out, const Array &values, int count) {
     putChar(out, ']');
 }
 
+// Bit s as step s + 1: [3, 4, 5].
+void putSteps(std::FILE *out, unsigned steps) {
+    putChar(out, '[');
+    bool first = true;
+    for (int step = 0; step < 32; ++step) {
+        if (((steps >> static_cast<unsigned>(step)) & 1U) != 0) {
+            put(out, first ? "" : ", ");
+            putLong(out, step + 1);
+            first = false;
+        }
+    }
+    putChar(out, ']');
+}
+
 void putWiring(std::FILE *out, const digital::Fault &fault) {
     const int count = std::clamp(fault.wireCount, 0, digital::kWires);
     putName(out, "kind", wiringKindName(fault.kind));
@@ -201,6 +215,21 @@ void putFault(std::FILE *out, const Fault &fault) {
             put(out, ", ");
             putKey(out, "channel");
             putLong(out, fault.channel);
+            put(out, ", ");
+            putKey(out, "error_mv");
+            putMv(out, fault.errorMv);
+            break;
+        case Kind::AnalogOutOfRange:
+            putName(out, "kind", "analog-out-of-range");
+            put(out, ", ");
+            putKey(out, "channel");
+            putLong(out, fault.channel);
+            put(out, ", ");
+            putKey(out, "steps_at_top");
+            putSteps(out, fault.stepsAtTop);
+            put(out, ", ");
+            putKey(out, "steps_at_bottom");
+            putSteps(out, fault.stepsAtBottom);
             put(out, ", ");
             putKey(out, "error_mv");
             putMv(out, fault.errorMv);

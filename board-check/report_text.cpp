@@ -278,6 +278,50 @@ void putIntermittent(std::FILE *out, const Fault &fault, int checkPasses) {
     }
 }
 
+// "steps 3, 4 and 5", "step 1".
+void putSteps(std::FILE *out, unsigned steps) {
+    int count = 0;
+    for (unsigned s = steps; s != 0; s &= s - 1) {
+        ++count;
+    }
+    put(out, count == 1 ? "step " : "steps ");
+    int shown = 0;
+    for (int step = 0; step < 32; ++step) {
+        if (((steps >> static_cast<unsigned>(step)) & 1U) != 0) {
+            if (shown > 0) {
+                put(out, shown == count - 1 ? " and " : ", ");
+            }
+            putLong(out, step + 1);
+            ++shown;
+        }
+    }
+}
+
+// "Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5:
+// it is out of range there, +10000.00 mV off output 0 at worst, beyond the
+// 20 mV tolerance".
+void putOutOfRange(std::FILE *out, const Fault &fault, double toleranceMv) {
+    put(out, "Analog input ");
+    putLong(out, fault.channel);
+    put(out, " reads ");
+    if (fault.stepsAtTop != 0) {
+        put(out, "the top of its range (+10 V) at ");
+        putSteps(out, fault.stepsAtTop);
+    }
+    if (fault.stepsAtBottom != 0) {
+        put(out, fault.stepsAtTop != 0 ? " and the bottom (-10 V) at "
+                                       : "the bottom of its range (-10 V) at ");
+        putSteps(out, fault.stepsAtBottom);
+    }
+    put(out, ": it is out of range there, ");
+    putMv(out, fault.errorMv);
+    put(out, " mV off output ");
+    putLong(out, fault.channel);
+    put(out, " at worst, beyond the ");
+    putTolerance(out, toleranceMv);
+    put(out, " mV tolerance");
+}
+
 void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkPasses) {
     put(out, "  ");
     switch (fault.kind) {
@@ -322,6 +366,9 @@ void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkP
             put(out, ", beyond the ");
             putTolerance(out, toleranceMv);
             put(out, " mV tolerance");
+            break;
+        case Kind::AnalogOutOfRange:
+            putOutOfRange(out, fault, toleranceMv);
             break;
     }
     putEnd(out, fault.intermittent, fault.passes, checkPasses);

@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kCounts = 65536.0;
 constexpr double kMillivolts = 1000.0;
+constexpr std::uint16_t kInputTop = 0xFFFF;
 
 double driven(std::size_t step, std::size_t channel) { return outputVolts(kSweep[step][channel]); }
 
@@ -83,26 +84,34 @@ AnalogVerdict analogVerdict(const AnalogReadings &read, double toleranceMv) {
         }
     }
 
-    // Crossed only when the straight wiring does not explain the readings as
-    // well: a tolerance wide enough lets both fit.
-    const bool straight = follows(read, 0, 0, toleranceMv) && follows(read, 1, 1, toleranceMv);
-    if (!straight && follows(read, 0, 1, toleranceMv) && follows(read, 1, 0, toleranceMv)) {
+    // Crossed only when neither channel fits the straight wiring: a
+    // tolerance wide enough lets both fit, and a channel within it passes.
+    if (!follows(read, 0, 0, toleranceMv) && !follows(read, 1, 1, toleranceMv) &&
+        follows(read, 0, 1, toleranceMv) && follows(read, 1, 0, toleranceMv)) {
         verdict.faults[0].kind = report::Kind::AnalogCrossed;
         verdict.faultCount = 1;
         return verdict;
     }
     for (std::size_t channel = 0; channel < report::kAnalogChannels; ++channel) {
-        const double in = swing([&](std::size_t step) { return inputVolts(read[step][channel]); });
-        const double out = swing([&](std::size_t step) { return driven(step, channel); });
+        if (follows(read, channel, channel, toleranceMv)) {
+            continue;
+        }
         report::Fault fault;
         fault.channel = static_cast<int>(channel);
-        if (in < out / 2.0) {
+        fault.errorMv = verdict.worstErrorMv[channel];
+        for (std::size_t step = 0; step < kSteps; ++step) {
+            // The outputs never drive an input to either end of its range.
+            fault.stepsAtTop |= static_cast<unsigned>(read[step][channel] == kInputTop) << step;
+            fault.stepsAtBottom |= static_cast<unsigned>(read[step][channel] == 0) << step;
+        }
+        const double in = swing([&](std::size_t step) { return inputVolts(read[step][channel]); });
+        const double out = swing([&](std::size_t step) { return driven(step, channel); });
+        if (fault.stepsAtTop != 0 || fault.stepsAtBottom != 0) {
+            fault.kind = report::Kind::AnalogOutOfRange;
+        } else if (in < out / 2.0) {
             fault.kind = report::Kind::AnalogOpen;
-        } else if (std::fabs(verdict.worstErrorMv[channel]) > toleranceMv) {
-            fault.kind = report::Kind::AnalogError;
-            fault.errorMv = verdict.worstErrorMv[channel];
         } else {
-            continue;
+            fault.kind = report::Kind::AnalogError;
         }
         verdict.faults[static_cast<std::size_t>(verdict.faultCount++)] = fault;
     }

@@ -43,7 +43,9 @@ struct AnalogVerdict {
     // Read minus driven, in mV: the signed error of largest size.
     std::array<double, report::kAnalogChannels> worstErrorMv{};
     int faultCount = 0;
-    // At most one a channel: crossed (for both), else open, else error.
+    // None for a channel whose every error is within the tolerance. Else at
+    // most one a channel: crossed (for both), else out of range (an input
+    // at an end of its range at some steps), else open, else error.
     std::array<report::Fault, report::kAnalogChannels> faults{};
 };
 

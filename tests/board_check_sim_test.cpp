@@ -190,6 +190,9 @@ std::vector<std::string> faultsOf(const report::CheckResult &check) {
             case report::Kind::AnalogError:
                 result.push_back("analog-error " + std::to_string(fault.channel));
                 break;
+            case report::Kind::AnalogOutOfRange:
+                result.push_back("analog-out-of-range " + std::to_string(fault.channel));
+                break;
         }
     }
     return result;
@@ -285,6 +288,36 @@ TEST_F(BoardCheck, AnalogErrorIsTheSignedWorstErrorAgainstTheTolerance) {
               std::vector<std::string>{"analog-error 0"});
     use({.faults = "analog0:offset=-15"});
     EXPECT_EQ(faultsOf(runChecks(kAnalog, 1, 16.0).checks[0]), std::vector<std::string>{});
+}
+
+struct AnalogToleranceCase {
+    const char *faults;
+    double toleranceMv;
+    std::vector<std::string> shown;
+};
+
+// Worst errors: crossed 7343.75 mV, open 4843.75 mV; +10000 mV puts input
+// 0 at the top of its range at steps 3 to 5.
+const AnalogToleranceCase kAnalogTolerances[] = {
+    {"analog0-1:swap", 7344, {}},
+    {"analog0-1:swap", 7343, {"analog-crossed"}},
+    {"analog0:open", 4844, {}},
+    {"analog0:open", 4843, {"analog-open 0"}},
+    {"analog0:offset=+10000", 20, {"analog-out-of-range 0"}},
+};
+
+TEST_F(BoardCheck, AnAnalogChannelPassesExactlyWhenEveryErrorIsWithinTheTolerance) {
+    for (const AnalogToleranceCase &c : kAnalogTolerances) {
+        SCOPED_TRACE(testing::Message() << c.faults << ", " << c.toleranceMv << " mV");
+        use({.faults = c.faults});
+        const report::Report report = runChecks(kAnalog, 1, c.toleranceMv);
+        EXPECT_EQ(faultsOf(report.checks[0]), c.shown);
+        EXPECT_EQ(report.result, c.shown.empty() ? report::Verdict::Pass : report::Verdict::Fault);
+    }
+    use({.faults = "analog0:offset=+10000"});
+    const report::Fault fault = runChecks(kAnalog).checks[0].faults[0];
+    EXPECT_EQ(fault.stepsAtTop, 0x1CU) << "steps 3, 4 and 5";
+    EXPECT_EQ(fault.stepsAtBottom, 0U);
 }
 
 TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {

@@ -88,6 +88,9 @@ std::string describe(const report::Fault &fault) {
         case Kind::AnalogError:
             text = "analog-error " + std::to_string(fault.channel);
             break;
+        case Kind::AnalogOutOfRange:
+            text = "analog-out-of-range " + std::to_string(fault.channel);
+            break;
     }
     text += " x" + std::to_string(fault.passes);
     return fault.intermittent ? text + " intermittent" : text;

@@ -417,6 +417,11 @@ report::Report analogFaults() {
     addAnalog(a, Kind::AnalogOpen, 1);
     addAnalog(a, Kind::AnalogError, 0, 25.5);
     addAnalog(a, Kind::AnalogError, 1, -1234.567);
+    report::Fault &top = addAnalog(a, Kind::AnalogOutOfRange, 0, 10000.0);
+    top.stepsAtTop = 0x1C;
+    report::Fault &ends = addAnalog(a, Kind::AnalogOutOfRange, 1, -10000.0);
+    ends.stepsAtTop = 0x02;
+    ends.stepsAtBottom = 0x11;
     return r;
 }
 
@@ -581,6 +586,11 @@ const std::vector<Case> &textCases() {
          "  Analog input 1 does not follow output 1: it is open, or not wired to it.\n"
          "  Analog input 0 reads +25.50 mV off output 0, beyond the 0.5 mV tolerance.\n"
          "  Analog input 1 reads -1234.57 mV off output 1, beyond the 0.5 mV tolerance.\n"
+         "  Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5: it is out "
+         "of range there, +10000.00 mV off output 0 at worst, beyond the 0.5 mV tolerance.\n"
+         "  Analog input 1 reads the top of its range (+10 V) at step 2 and the bottom (-10 V) "
+         "at steps 1 and 5: it is out of range there, -10000.00 mV off output 1 at worst, "
+         "beyond the 0.5 mV tolerance.\n"
          "result: FAULT\n"},
         {"checks in error", inError,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
@@ -813,7 +823,11 @@ TEST(ReportJson, WritesEachFault) {
           "\"worst_error_mv\": -1234.567}], \"faults\": [{\"kind\": \"analog-crossed\", "
           "\"channels\": [0, 1]}, {\"kind\": \"analog-open\", \"channel\": 1}, {\"kind\": "
           "\"analog-error\", \"channel\": 0, \"error_mv\": 25.500}, {\"kind\": "
-          "\"analog-error\", \"channel\": 1, \"error_mv\": -1234.567}]}]}\n"}},
+          "\"analog-error\", \"channel\": 1, \"error_mv\": -1234.567}, {\"kind\": "
+          "\"analog-out-of-range\", \"channel\": 0, \"steps_at_top\": [3, 4, 5], "
+          "\"steps_at_bottom\": [], \"error_mv\": 10000.000}, {\"kind\": "
+          "\"analog-out-of-range\", \"channel\": 1, \"steps_at_top\": [2], "
+          "\"steps_at_bottom\": [1, 5], \"error_mv\": -10000.000}]}]}\n"}},
         {"intermittent faults over 5 passes",
          intermittent,
          {"\"repeat\": 5, \"result\": \"fault\"",

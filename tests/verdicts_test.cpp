@@ -23,6 +23,18 @@ std::string describe(const report::Fault &fault) {
             return "open " + std::to_string(fault.channel);
         case report::Kind::AnalogError:
             return "error " + std::to_string(fault.channel);
+        case report::Kind::AnalogOutOfRange: {
+            std::string text = "out-of-range " + std::to_string(fault.channel);
+            for (unsigned step = 0; step < 5; ++step) {
+                if (((fault.stepsAtTop >> step) & 1U) != 0) {
+                    text += " top" + std::to_string(step + 1);
+                }
+                if (((fault.stepsAtBottom >> step) & 1U) != 0) {
+                    text += " bottom" + std::to_string(step + 1);
+                }
+            }
+            return text;
+        }
         case report::Kind::Wiring:
         case report::Kind::Intermittent:
             break;
@@ -131,10 +143,51 @@ const AnalogCase kAnalogCases[] = {
     {"input 1 follows at 0.6 of the swing", {{0, 1}, {0, 0}, {1, 0.6}}, 20, {"error 1"}, 0, 0},
     {"both inputs see output 0", {{0, 0}, {0, 0}, {1, 1}}, 20, {"error 1"}, 0, 0},
     {"a good loop within a tolerance that fits crossed too", {}, 8000, {}, 0, 0},
-    {"input 0 open within a tolerance that fits crossed too",
+    // A channel passes when every error is within the tolerance, whatever
+    // it would be called beyond: an open input reads 0 V, 4843.75 mV off
+    // output 0 at worst; crossed inputs are 7343.75 mV off at worst.
+    {"input 0 open, within a tolerance wider than its worst error",
      {{-1, 1}, {0, 0}, {1, 1}},
-     8000,
+     4844,
+     {},
+     -4843.75,
+     0},
+    {"input 0 open, beyond a tolerance just below its worst error",
+     {{-1, 1}, {0, 0}, {1, 1}},
+     4843,
      {"open 0"},
+     -4843.75,
+     0},
+    {"crossed, within a tolerance wider than the worst error",
+     {{1, 0}, {0, 0}, {1, 1}},
+     7344,
+     {},
+     0,
+     0},
+    {"crossed, beyond a tolerance just below it",
+     {{1, 0}, {0, 0}, {1, 1}},
+     7343,
+     {"crossed"},
+     0,
+     0},
+    // An input pushed past an end of its range reads that end: out of range
+    // at those steps, not open, though it moves less than half as far.
+    {"input 0 10 V high: the top at steps 3 to 5",
+     {{0, 1}, {10000, 0}, {1, 1}},
+     20,
+     {"out-of-range 0 top3 top4 top5"},
+     10000,
+     0},
+    {"input 1 10 V low: the bottom at steps 1, 4 and 5",
+     {{0, 1}, {0, -10000}, {1, 1}},
+     20,
+     {"out-of-range 1 bottom1 bottom4 bottom5"},
+     0,
+     -10000},
+    {"input 0 at twice its output: the top at step 5 alone",
+     {{0, 1}, {0, 0}, {2.1, 1}},
+     20,
+     {"out-of-range 0 bottom1 top5"},
      0,
      0},
 };

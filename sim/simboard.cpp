@@ -177,6 +177,17 @@ bool take(Cursor &c, const char *word) {
     return true;
 }
 
+// Takes `word` if it is all that is left of the item; otherwise leaves the
+// cursor where it was, so that the next alternative sees the same text.
+bool takeLast(Cursor &c, const char *word) {
+    Cursor rest = c;
+    if (!take(rest, word) || !atEnd(rest)) {
+        return false;
+    }
+    c = rest;
+    return true;
+}
+
 // Takes one digit from 0 to `last`; returns it, or -1.
 int takeDigit(Cursor &c, int last) {
     if (atEnd(c) || *c.at < '0' || *c.at > '0' + last) {
@@ -224,7 +235,7 @@ const char *parseLineItem(Cursor c, LineFaults &faults) {
                                       : addLevel(faults.readsLow, faults.readsHigh, line, level,
                                                  "the line reads both ways");
     }
-    if (take(c, "no-drive") && atEnd(c)) {
+    if (takeLast(c, "no-drive")) {
         return addBit(faults.noDrive, line);
     }
     return kUnknown;
@@ -237,10 +248,10 @@ const char *parseWireItem(Cursor c, Faults &faults) {
         return kUnknown;
     }
     if (take(c, ":")) {
-        if (take(c, "open") && atEnd(c)) {
+        if (takeLast(c, "open")) {
             return addBit(faults.open, n);
         }
-        if (take(c, "flaky") && atEnd(c)) {
+        if (takeLast(c, "flaky")) {
             return addBit(faults.flaky, n);
         }
         return kUnknown;
@@ -249,8 +260,8 @@ const char *parseWireItem(Cursor c, Faults &faults) {
     if (m < 0 || !take(c, ":")) {
         return kUnknown;
     }
-    const bool isShort = take(c, "short");
-    if ((!isShort && !take(c, "swap")) || !atEnd(c)) {
+    const bool isShort = takeLast(c, "short");
+    if (!isShort && !takeLast(c, "swap")) {
         return kUnknown;
     }
     if (n == m) {
@@ -300,7 +311,7 @@ const char *parseAnalogItem(Cursor c, Faults &faults) {
     }
     if (take(c, "-")) {
         const int m = takeDigit(c, kAnalogOutputs - 1);
-        if (m < 0 || !take(c, ":swap") || !atEnd(c)) {
+        if (m < 0 || !takeLast(c, ":swap")) {
             return kUnknown;
         }
         if (n == m) {
@@ -312,7 +323,7 @@ const char *parseAnalogItem(Cursor c, Faults &faults) {
         faults.analogSwap = true;
         return nullptr;
     }
-    if (take(c, ":open") && atEnd(c)) {
+    if (takeLast(c, ":open")) {
         if (faults.analogOpen[n]) {
             return kRepeated;
         }
@@ -342,12 +353,12 @@ const char *parseFaultItem(Cursor c, bool cable, Faults &faults) {
                      : "a wire fault needs the cable, which DIO_SIM_PORTB takes away";
     }
     if (take(c, "counter:")) {
-        if (take(c, "open") && atEnd(c)) {
+        if (takeLast(c, "open")) {
             const bool repeated = faults.counterOpen;
             faults.counterOpen = true;
             return repeated ? kRepeated : nullptr;
         }
-        if (take(c, "no-clear") && atEnd(c)) {
+        if (takeLast(c, "no-clear")) {
             const bool repeated = faults.counterNoClear;
             faults.counterNoClear = true;
             return repeated ? kRepeated : nullptr;

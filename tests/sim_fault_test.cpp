@@ -154,6 +154,56 @@ TEST_F(SimFault, MalformedListFailsEveryCallWithOneLineNamingIt) {
     }
 }
 
+struct GluedCase {
+    const char *faults;
+    const char *problem;  // what the message says is wrong with the item
+};
+
+// Each item kind glued to another word, or with a piece after it: a failed
+// alternative must not leave the rest to the next one.
+const GluedCase kGluedItems[] = {
+    {"A1:stuck=0reads=1", "(item 1: not a fault this board knows)"},
+    {"A1:stuck=0:no-drive", "(item 1: not a fault this board knows)"},
+    {"B2:reads=1no-drive", "(item 1: not a fault this board knows)"},
+    {"B2:reads=1:x", "(item 1: not a fault this board knows)"},
+    {"A3:no-drivestuck=0", "(item 1: not a fault this board knows)"},
+    {"A3:no-drive:stuck=0", "(item 1: not a fault this board knows)"},
+    {"wire1:openflaky", "(item 1: not a fault this board knows)"},
+    {"wire1:open:flaky", "(item 1: not a fault this board knows)"},
+    {"wire1:flakyopen", "(item 1: not a fault this board knows)"},
+    {"wire1:flaky-2", "(item 1: not a fault this board knows)"},
+    {"wire1-2:shortswap", "(item 1: not a fault this board knows)"},
+    {"wire1-2:short:swap", "(item 1: not a fault this board knows)"},
+    {"wire1-2:swapshort", "(item 1: not a fault this board knows)"},
+    {"wire1-2:swap:open", "(item 1: not a fault this board knows)"},
+    {"counter:openno-clear", "(item 1: not a fault this board knows)"},
+    {"counter:open:no-clear", "(item 1: not a fault this board knows)"},
+    {"counter:no-clearopen", "(item 1: not a fault this board knows)"},
+    {"counter:no-clear:open", "(item 1: not a fault this board knows)"},
+    {"analog0:openoffset=+500", "(item 1: not a fault this board knows)"},
+    {"analog0:open:offset=+500", "(item 1: not a fault this board knows)"},
+    {"analog1:offset=+500open", "(item 1: an offset is a sign and 1 to 10000 mV)"},
+    {"analog1:offset=+500:open", "(item 1: an offset is a sign and 1 to 10000 mV)"},
+    {"analog0-1:swapopen", "(item 1: not a fault this board knows)"},
+    {"analog0-1:swap:offset=+5", "(item 1: not a fault this board knows)"},
+    {"A1:stuck=0,wire1:openflaky", "(item 2: not a fault this board knows)"},
+};
+
+TEST_F(SimFault, AnItemGluedToAnotherWordIsRefusedWithItsOneMessage) {
+    for (const GluedCase &c : kGluedItems) {
+        SCOPED_TRACE(c.faults);
+        use({.faults = c.faults});
+        testing::internal::CaptureStderr();
+        expectEveryCallReturns(SIM_BAD_SETTING);
+        const std::string message = testing::internal::GetCapturedStderr();
+        const std::string expected =
+            std::string("DIO_SIM_FAULTS=\"") + c.faults + "\" is not valid " + c.problem + "; ";
+        EXPECT_NE(message.find(expected), std::string::npos)
+            << "expected " << expected << "\nin " << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+    }
+}
+
 // What the reading port reads while the other drives 0x5A, then 0xA5.
 struct Reads {
     std::uint8_t aToB[2];  // A drives, B reads

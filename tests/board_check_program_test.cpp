@@ -3,7 +3,9 @@
 // makes (or does not make) and for signals that arrive mid-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -174,10 +176,35 @@ TEST_F(BoardCheckProgram, SaysSoWhenTheSimulatorAnswersInPlaceOfALibraryTheLoade
 }
 
 TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
-    const run::Result result =
-        run::program(kProgram, {}, run::Terminal::None, {"--json"}, "/dev/full");
-    EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
-    EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
+    // A full disk, and a reader that went away: SIGPIPE would end the
+    // program with no word.
+    for (const char *to : {"/dev/full", run::kClosedPipe.c_str()}) {
+        SCOPED_TRACE(to);
+        const run::Result result = run::program(kProgram, {}, run::Terminal::None, {"--json"}, to);
+        EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
+        EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
+    }
+}
+
+// The loader's path of the library, up to the longest a path can be: 4095
+// bytes and its terminating zero.
+TEST_F(BoardCheckProgram, NamesALibraryWhosePathIsAsLongAsAPathCanBe) {
+    std::string folder = std::filesystem::canonical(work.path).string();
+    const std::string file = "/libcbw32.so";
+    while (folder.size() + file.size() < 4095) {
+        const std::size_t room = 4095 - file.size() - folder.size() - 1;
+        folder += "/" + std::string(std::min<std::size_t>(room == 0 ? 1 : room, 200), 'd');
+    }
+    ASSERT_EQ(folder.size() + file.size(), 4095U);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(kFakeLibraryDir + file, folder + file);
+    const run::Result result = run::program(
+        kProgram, {{"LD_LIBRARY_PATH", folder}, {"FAKE_CBW32_LOG", logPath}}, run::Terminal::None);
+    EXPECT_EQ(result.exitStatus, 3) << result.standardError;
+    EXPECT_EQ(result.standardOutput.rfind(
+                  "board-check: board 0, driver library " + folder + file + "\n", 0),
+              0U)
+        << result.standardOutput.substr(0, 200);
 }
 
 struct SignalCase {
@@ -185,14 +212,15 @@ struct SignalCase {
     const char *signal;  // FAKE_CBW32_SIGNAL
     int exitStatus;
     std::size_t calls;
+    const char *stopped;  // the signal's name in the message
 };
 
 const SignalCase kSignals[] = {
-    {"SIGINT during the first pattern", "5:2", 130, 7},
-    {"SIGTERM while B drives", "25:15", 143, 27},
-    {"SIGINT during the port set-up", "3:2", 130, 5},
-    {"SIGHUP: the terminal closed", "9:1", 129, 11},
-    {"SIGQUIT", "30:3", 131, 32},
+    {"SIGINT during the first pattern", "5:2", 130, 7, "SIGINT"},
+    {"SIGTERM while B drives", "25:15", 143, 27, "SIGTERM"},
+    {"SIGINT during the port set-up", "3:2", 130, 5, "SIGINT"},
+    {"SIGHUP: the terminal closed", "9:1", 129, 11, "SIGHUP"},
+    {"SIGQUIT", "30:3", 131, 32, "SIGQUIT"},
 };
 
 TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
@@ -202,8 +230,9 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
             kProgram, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None, {"--json"});
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(result.standardOutput, "") << "no report for a run that was stopped";
-        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
-            << "one line: " << result.standardError;
+        EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stopped +
+                                            "; the board is at rest (ports as inputs, analog "
+                                            "outputs at 0 V).\n");
         const std::vector<std::string> calls = readLog(logPath);
         ASSERT_EQ(calls.size(), c.calls);
         EXPECT_EQ(calls[c.calls - 2], "cbDConfigPort 0 10 2");
@@ -240,13 +269,19 @@ TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
 }
 
 TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
-    // SIGINT during call 5; the restore is calls 6 and 7, and 7 fails.
-    const run::Result result =
-        run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
-                     run::Terminal::None, {"--json"});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(contains(result.standardError, "may still be driven")) << result.standardError;
-    EXPECT_EQ(result.standardOutput, "");
+    // SIGINT during call 5; the restore is calls 6 and 7, and 7 fails: the
+    // ports as inputs, or analog output 1 at 0 V.
+    for (const char *check : {"digital", "analog"}) {
+        SCOPED_TRACE(check);
+        const run::Result result = run::program(
+            kProgram, withFake({{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}}),
+            run::Terminal::None, {"--json", check});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError,
+                  "board-check: stopped by SIGINT; putting the board back at rest failed: lines "
+                  "may still be driven.\n");
+        EXPECT_EQ(result.standardOutput, "");
+    }
 }
 
 }  // namespace

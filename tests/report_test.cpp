@@ -468,6 +468,23 @@ report::Report intermittent() {
     return r;
 }
 
+// The run's result is its worst check's, wherever that check stands.
+report::Report laterCheckFaults() {
+    report::Report r = makeReport();
+    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCounted(addCheck(r, Check::Counter, Verdict::Fault, 21), Kind::CounterNoClear, 7);
+    return r;
+}
+
+report::Report laterCheckInError() {
+    report::Report r = makeReport();
+    addWiring(addCheck(r, Check::Digital, Verdict::Fault, 36), WireKind::Short, Direction::Both,
+              {2, 5});
+    addCheck(r, Check::Counter, Verdict::Error, 4).status = 5;
+    r.result = Verdict::Error;
+    return r;
+}
+
 report::Report realBoard() {
     report::Report r = makeReport("C:\\Program Files\\board\\cbw32.dll", false);
     r.board = 12;
@@ -615,6 +632,18 @@ const std::vector<Case> &textCases() {
          "  Analog input 0 reads +21.00 mV off output 0, beyond the 20 mV tolerance. "
          "Intermittent: seen in 4 of 5 passes.\n"
          "result: FAULT\n"},
+        {"a later check faults", laterCheckFaults,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: PASS, 36 calls\n"
+         "counter: FAULT, 21 calls\n"
+         "  Clearing the counter left it at 7.\n"
+         "result: FAULT\n"},
+        {"a later check in error", laterCheckInError,
+         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+         "digital: FAULT, 36 calls\n"
+         "  Wires 2 and 5 are shorted together.\n"
+         "counter: ERROR after 4 calls: a library call failed with status 5\n"
+         "result: ERROR\n"},
         {"a real board", realBoard,
          "board-check: board 12, driver library C:\\Program Files\\board\\cbw32.dll\n"
          "counter: PASS, 1 call\n"

@@ -92,7 +92,16 @@ Result program(const std::string &path, const Environment &environment, Terminal
     const std::string outputPath =
         standardOutputTo.empty() ? files.path + "/stdout" : standardOutputTo;
     const std::string errorPath = files.path + "/stderr";
-    const int outputFd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int outputFd = -1;
+    if (standardOutputTo == kClosedPipe) {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            close(ends[0]);  // a reader that went away before the first byte
+            outputFd = ends[1];
+        }
+    } else {
+        outputFd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    }
     const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (outputFd < 0 || errorFd < 0) {
         return {};

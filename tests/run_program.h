@@ -32,7 +32,9 @@ using Arguments = std::vector<std::string>;
 // Each run takes its board's lock in a folder of its own (DIO_LOCK_DIR),
 // unless `environment` names one.
 // With `standardOutputTo`, standard output goes to that file instead (such
-// as /dev/full), and Result.standardOutput stays empty.
+// as /dev/full), or with kClosedPipe to a pipe that nobody reads, and
+// Result.standardOutput stays empty.
+inline const std::string kClosedPipe = "|";
 Result program(const std::string &path, const Environment &environment, Terminal terminal,
                const Arguments &arguments = {}, const std::string &standardOutputTo = "");
 

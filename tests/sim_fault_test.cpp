@@ -109,6 +109,7 @@ const ListCase kMalformedLists[] = {
     {"wire2-5:short,wire5-2:short", nullptr},
     {"wire2-5:swap,wire5-2:swap", nullptr},
     {"wire2-5:swap,wire5-6:swap", nullptr},
+    {"wire0-1:swap,wire2-1:swap", nullptr},  // the second wire already in a swap
     {"wire1:open,wire1:open", nullptr},
     {"wire1:flaky,wire1:flaky", nullptr},
     {"wire3:stuck=0", nullptr},

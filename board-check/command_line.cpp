@@ -1,13 +1,14 @@
-// Numbers are read by hand: the C library's readers accept signs, spaces,
-// hex, exponents and the locale's decimal point, none of which a bench
-// command should mean.
+// Numbers are read with std::from_chars after a check that they are plain
+// decimals: the C library's readers accept signs, spaces, hex, exponents
+// and the locale's decimal point, none of which a bench command should mean.
 #include "command_line.h"
 
+#include <charconv>
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace command_line {
 
@@ -18,90 +19,66 @@ constexpr double kMinToleranceMv = 0.001;
 constexpr double kMaxToleranceMv = 20000.0;
 constexpr std::size_t kShownCharacters = 40;
 
+// Whether `text` is digits with at most one '.' (none unless `point`), and
+// at least one digit. std::from_chars alone would take a leading '-', and
+// for a double "inf", "nan" and hex digits after a "0x"-less start.
+bool plainDecimal(const char *text, std::size_t length, bool point) {
+    bool digit = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '.' && point) {
+            point = false;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 // Plain decimal digits, at least one, no more than `limit`.
 Taken readCount(const char *text, long limit, long *value) {
-    if (text[0] == '\0') {
+    const std::size_t length = std::strlen(text);
+    if (!plainDecimal(text, length, false)) {
         return Taken::Bad;
     }
-    long result = 0;
-    bool tooLarge = false;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return Taken::Bad;
-        }
-        const long digit = *c - '0';
-        if (result > (limit - digit) / 10) {
-            tooLarge = true;  // still refused as Bad if a non-digit follows
-        } else {
-            result = result * 10 + digit;
-        }
-    }
-    if (tooLarge) {
+    long long number = 0;
+    const std::from_chars_result read = std::from_chars(text, text + length, number);
+    if (read.ec == std::errc::result_out_of_range || (read.ec == std::errc{} && number > limit)) {
         return Taken::TooLarge;
     }
-    *value = result;
+    if (read.ec != std::errc{} || read.ptr != text + length) {
+        return Taken::Bad;
+    }
+    *value = static_cast<long>(number);
     return Taken::Ok;
 }
 
-// Ten to the power `count` applied to `value`, in steps that stay within a
-// double's range when the result does.
-double scaleByTen(double value, long count, bool up) {
-    constexpr long kStep = 300;
-    for (long left = count; left > 0; left -= kStep) {
-        double scale = 1.0;
-        for (long i = 0; i < left && i < kStep; ++i) {
-            scale *= 10.0;
-        }
-        value = up ? value * scale : value / scale;
-    }
-    return value;
-}
-
-// Digits with at most one '.', and at least one digit; above 0 and finite.
-// Up to 19 significant digits make the mantissa, the rest only its scale.
-// The size is judged from the digits, before any arithmetic: on x87 an
-// overflow or underflow can hide in a register's wider range.
+// Digits with at most one '.', and at least one digit, read as the nearest
+// double. Beyond a double's range it is TooLarge; below it (under 1e-308)
+// it is Bad, as 0 is: no tolerance is that small. The result is read from
+// memory, so x87's wider registers never judge it.
 Taken readTolerance(const char *text, double *value) {
-    std::uint64_t mantissa = 0;
-    long significant = 0;
-    long exponent = 0;  // value = mantissa * 10^exponent
-    int digits = 0;
-    bool point = false;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (*c < '0' || *c > '9') {
-            return Taken::Bad;
-        }
-        ++digits;
-        const auto digit = static_cast<std::uint64_t>(*c - '0');
-        if (mantissa == 0 && digit == 0) {
-            exponent -= point ? 1 : 0;
-        } else if (significant < 19) {
-            mantissa = mantissa * 10U + digit;
-            ++significant;
-            exponent -= point ? 1 : 0;
-        } else {
-            exponent += point ? 0 : 1;
-        }
-    }
-    if (digits == 0 || mantissa == 0) {
+    const std::size_t length = std::strlen(text);
+    if (!plainDecimal(text, length, true)) {
         return Taken::Bad;
     }
-    // The value is below 10^order and at least 10^(order - 1). The largest
-    // double is 1.8e308; below 1e-300 nothing is a tolerance.
-    const long order = significant + exponent;
-    if (order > 308) {
-        return Taken::TooLarge;
-    }
-    if (order < -300) {
+    double number = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(text, text + length, number, std::chars_format::fixed);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too large when a digit other than 0 comes before the point.
+        for (const char *c = text; *c != '\0' && *c != '.'; ++c) {
+            if (*c != '0') {
+                return Taken::TooLarge;
+            }
+        }
         return Taken::Bad;
     }
-    // One division by an exact power of ten for all usual values.
-    const bool up = exponent > 0;
-    *value = scaleByTen(static_cast<double>(mantissa), up ? exponent : -exponent, up);
+    if (read.ec != std::errc{} || read.ptr != text + length || number <= 0.0) {
+        return Taken::Bad;
+    }
+    *value = number;
     return Taken::Ok;
 }
 

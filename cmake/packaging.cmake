@@ -1,6 +1,6 @@
 # The release kits, made by CPack from this build:
 #   Windows: cd build/win32 && cpack -G ZIP   -> dio-test-<version>-win32.zip
-#   Linux:   cd build/default && cpack -G DEB -> dio-test_<version>_<arch>.deb
+#   Linux:   cd build/release && cpack -G DEB -> dio-test_<version>_<arch>.deb
 # Every install rule names its component: `programs` (the programs, the
 # README and the licence, and on Linux the simulated board they run on) or
 # `kit` (the layer's headers, static library, import library and packages).

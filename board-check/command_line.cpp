@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "report_format.h"
+
 namespace command_line {
 
 namespace {
@@ -169,6 +171,16 @@ Taken takeTolerance(const char *value, Options &options) {
     return Taken::Ok;
 }
 
+// A label (serial, station, operator) or a report file's path.
+template <const char *Options::*Field, bool Label>
+Taken takeText(const char *value, Options &options) {
+    if (Label ? !isLabel(value) : value[0] == '\0') {
+        return Taken::Bad;
+    }
+    options.*Field = value;
+    return Taken::Ok;
+}
+
 constexpr Option kOptionRows[] = {
     {.name = "--board",
      .value = "N",
@@ -193,6 +205,43 @@ constexpr Option kOptionRows[] = {
      .needs = "--tolerance-mv needs a tolerance in mV from 0.001 to 20000, such as 20 or 0.5",
      .tooLarge = "--tolerance-mv value too large, the largest is 20000: ",
      .take = takeTolerance},
+    {.name = "--serial",
+     .value = "S",
+     .help = "the unit's serial number or label, for the reports",
+     .needs = "--serial needs printable text of 1 to 64 characters",
+     .take = takeText<&Options::serial, true>},
+    {.name = "--station",
+     .value = "S",
+     .help = "the test station (default: this computer's host name)",
+     .needs = "--station needs printable text of 1 to 64 characters",
+     .take = takeText<&Options::station, true>},
+    {.name = "--operator",
+     .value = "S",
+     .help = "who ran the test; S is printable text of 1 to 64\n"
+             "characters for all three",
+     .needs = "--operator needs printable text of 1 to 64 characters",
+     .take = takeText<&Options::operatorName, true>},
+    {.name = "--json-file",
+     .value = "PATH",
+     .help = "also write the JSON report to the file PATH",
+     .needs = "--json-file needs a file path",
+     .take = takeText<&Options::jsonFile, false>},
+    {.name = "--junit",
+     .value = "PATH",
+     .help = "also write the report as JUnit XML, for CI",
+     .needs = "--junit needs a file path",
+     .take = takeText<&Options::junitFile, false>},
+    {.name = "--html",
+     .value = "PATH",
+     .help = "also write the report as an HTML test record",
+     .needs = "--html needs a file path",
+     .take = takeText<&Options::htmlFile, false>},
+    {.name = "--append",
+     .value = "PATH",
+     .help = "add the JSON report as one line to the file PATH (JSON\n"
+             "Lines); every file is written whole or not at all",
+     .needs = "--append needs a file path",
+     .take = takeText<&Options::appendFile, false>},
     {.name = "--help",
      .alias = "-h",
      .help = "print this text and drive nothing",
@@ -459,6 +508,25 @@ Options parse(int argc, const char *const *argv) {
 const char *usage() {
     static const Text text = buildUsage();
     return text.chars.data();
+}
+
+bool isLabel(const char *text) {
+    constexpr std::size_t kMaxCharacters = 64;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    const std::size_t length = std::strlen(text);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < length; ++characters) {
+        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
+        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
+        const bool control = sequence == 1
+                                 ? bytes[i] < 0x20 || bytes[i] == 0x7F
+                                 : sequence == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0;
+        if (sequence == 0 || control) {
+            return false;
+        }
+        i += sequence;
+    }
+    return characters >= 1 && characters <= kMaxCharacters;
 }
 
 const char *checkName(report::Check check) {

@@ -1,6 +1,8 @@
 // board-check's command line:
 //   board-check [--board N] [--json] [--no-pause] [--repeat N]
-//               [--tolerance-mv X] [CHECK...]
+//               [--tolerance-mv X] [--serial S] [--station S] [--operator S]
+//               [--json-file PATH] [--junit PATH] [--html PATH]
+//               [--append PATH] [CHECK...]
 // CHECK is digital, counter, analog or all; digital when none is named.
 // The options and the checks are each one table (kOptions, kCheckNames):
 // the parser, the usage text and the reports' check names all read them.
@@ -23,6 +25,16 @@ struct Options {
     bool noPause = false;
     int repeat = 1;
     double toleranceMv = 20.0;
+    // The unit, station and operator: printable UTF-8 of 1 to 64
+    // characters, or null when not given. They point into argv.
+    const char *serial = nullptr;
+    const char *station = nullptr;
+    const char *operatorName = nullptr;
+    // Report files beside standard output; null when not asked for.
+    const char *jsonFile = nullptr;
+    const char *junitFile = nullptr;
+    const char *htmlFile = nullptr;
+    const char *appendFile = nullptr;
     // Which checks to run; they run in the order of report::Check.
     std::array<bool, report::kChecks> checks{};
     // UsageError: what was wrong, one line without a newline.
@@ -72,6 +84,10 @@ const char *usage();
 
 // A check's name, as kCheckNames gives it.
 const char *checkName(report::Check check);
+
+// True when `text` is printable UTF-8 of 1 to 64 characters: no control
+// characters (C0, DEL, C1), no bytes that are not UTF-8.
+bool isLabel(const char *text);
 
 }  // namespace command_line
 

@@ -24,6 +24,14 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated);
 // --no-pause.
 void pauseIfOwnConsole(bool json, bool noPause);
 
+// The program's arguments in UTF-8. On Windows they are read anew as
+// UTF-16 from the command line, since argv holds them in the ANSI code page
+// where letters outside it are lost; elsewhere they are argv as it is.
+const char *const *utf8Arguments(int &argc, char **argv);
+
+// This computer's host name in UTF-8, or "" when it has none.
+void hostName(report::Label &name);
+
 // The signal's name for a message, such as "SIGINT".
 const char *signalName(int signal);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "checks.h"
 #include "platform.h"
@@ -28,6 +29,17 @@ void catchStopRequests() {
     }
     // A reader that went away is a failed write of the report, not a death.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    // So is a report file beyond the file size limit (ulimit -f).
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+}
+
+const char *const *utf8Arguments(int & /*argc*/, char **argv) { return argv; }
+
+void hostName(report::Label &name) {
+    name.fill('\0');
+    if (gethostname(name.data(), name.size() - 1) != 0) {
+        name[0] = '\0';
+    }
 }
 
 void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include "checks.h"
 #include "console_pause.h"
 #include "platform.h"
@@ -58,6 +61,46 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
         path[0] = '\0';
     }
     simulated = GetProcAddress(library, "simIdentify") != nullptr;
+}
+
+const char *const *utf8Arguments(int &argc, char **argv) {
+    // At most 32767 UTF-16 units on a command line, each up to 3 bytes of
+    // UTF-8, and at most one argument for every two of them.
+    constexpr int kMaxBytes = 3 * 32768;
+    constexpr int kMaxArguments = 16384;
+    static char bytes[kMaxBytes];
+    static const char *arguments[kMaxArguments + 1];
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr || count > kMaxArguments) {
+        return argv;
+    }
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &bytes[used],
+                                               kMaxBytes - used, nullptr, nullptr);
+        if (length == 0) {
+            LocalFree(wide);
+            return argv;
+        }
+        arguments[i] = &bytes[used];
+        used += length;
+    }
+    arguments[count] = nullptr;
+    LocalFree(wide);
+    argc = count;
+    return arguments;
+}
+
+void hostName(report::Label &name) {
+    name.fill('\0');
+    wchar_t wide[256];
+    DWORD length = 256;
+    if (GetComputerNameExW(ComputerNameDnsHostname, wide, &length) == 0 ||
+        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), name.data(),
+                            static_cast<int>(name.size()) - 1, nullptr, nullptr) == 0) {
+        name[0] = '\0';
+    }
 }
 
 void pauseIfOwnConsole(bool json, bool noPause) {

@@ -71,6 +71,7 @@ struct CheckResult {
     bool nothingDriven = false;                          // digital: no cable, or no drive
     std::array<double, kAnalogChannels> worstErrorMv{};  // analog: signed, largest size
     bool dependsOnFaultyWire0 = false;                   // counter: digital found wire 0 faulty
+    std::int64_t durationUs = 0;                         // over every pass
 
     // The digital check's evidence, pass by pass. The first set is the first
     // pass's readings.
@@ -82,8 +83,18 @@ struct CheckResult {
 };
 
 constexpr int kMaxPath = 4096;
+// 64 characters of up to 4 bytes each, and the terminating 0.
+constexpr int kMaxLabel = 64 * 4 + 1;
+using Label = std::array<char, kMaxLabel>;
 
 struct Report {
+    // Who and what was tested: UTF-8, empty when not known.
+    Label serial{};
+    Label station{};
+    Label operatorName{};
+    const char *version = "";     // board-check's own
+    std::int64_t startedMs = 0;   // the run's start, in ms since 1970-01-01 UTC
+    std::int64_t durationUs = 0;  // the whole run
     int board = 0;
     std::array<char, kMaxPath> library{};  // UTF-8 path; empty when not known
     bool simulated = false;

@@ -7,29 +7,66 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "command_line.h"
 #include "report.h"
 
 namespace report_format {
 
+// Text that a record form escapes before it writes it: bounded, cut rather
+// than overrun when full.
+struct Text {
+    std::array<char, 8192> bytes{};
+    std::size_t length = 0;
+};
+
+// Where a writer's text goes: a file, or a Text.
+struct Out {
+    // NOLINTNEXTLINE(google-explicit-constructor): every writer takes a file
+    Out(std::FILE *to) : file(to) {}
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    Out(Text &to) : text(&to) {}
+    std::FILE *file = nullptr;
+    Text *text = nullptr;
+};
+
 // A report goes out whole or not at all useful; a failed write is the
 // caller's to see with ferror, not each line's.
-inline void put(std::FILE *out, const char *text) { static_cast<void>(std::fputs(text, out)); }
-
-inline void putChar(std::FILE *out, char c) { static_cast<void>(std::fputc(c, out)); }
-
-inline void putLong(std::FILE *out, long value) {
-    static_cast<void>(std::fprintf(out, "%ld", value));
+inline void putRaw(Out out, const char *bytes, std::size_t count) {
+    if (out.file != nullptr) {
+        static_cast<void>(std::fwrite(bytes, 1, count, out.file));
+        return;
+    }
+    Text &text = *out.text;
+    for (std::size_t i = 0; i < count && text.length + 1 < text.bytes.size(); ++i) {
+        text.bytes[text.length++] = bytes[i];
+    }
+    text.bytes[text.length] = '\0';
 }
 
-inline void putUnsigned(std::FILE *out, unsigned long value) {
-    static_cast<void>(std::fprintf(out, "%lu", value));
+inline void put(Out out, const char *text) { putRaw(out, text, std::strlen(text)); }
+
+inline void putChar(Out out, char c) { putRaw(out, &c, 1); }
+
+inline void putLong(Out out, long value) {
+    std::array<char, 24> text{};
+    static_cast<void>(std::snprintf(text.data(), text.size(), "%ld", value));
+    put(out, text.data());
 }
 
-inline void putHexByte(std::FILE *out, unsigned int value) {
-    static_cast<void>(std::fprintf(out, "%02X", value & 0xFFU));
+inline void putUnsigned(Out out, unsigned long value) {
+    std::array<char, 24> text{};
+    static_cast<void>(std::snprintf(text.data(), text.size(), "%lu", value));
+    put(out, text.data());
+}
+
+inline void putHexByte(Out out, unsigned int value) {
+    std::array<char, 4> text{};
+    static_cast<void>(std::snprintf(text.data(), text.size(), "%02X", value & 0xFFU));
+    put(out, text.data());
 }
 
 // Room for the largest double in full, 309 digits, with its sign, point and
@@ -133,6 +170,56 @@ inline std::size_t utf8SequenceLength(const unsigned char *text, std::size_t lef
         }
     }
     return length;
+}
+
+// Days since 1970-01-01 as a civil date (proleptic Gregorian).
+inline void civilFromDays(std::int64_t days, std::int64_t &year, int &month, int &day) {
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;  // March is 0
+    day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// "2026-12-20T11:41:27Z": ms since 1970 UTC, to the second, in ISO 8601;
+// without the Z when `zone` is false, as JUnit's schema wants it.
+using Utc = std::array<char, 40>;
+inline Utc formatUtc(std::int64_t ms, bool zone) {
+    constexpr std::int64_t kMsPerDay = 86400000;
+    std::int64_t days = ms / kMsPerDay;
+    std::int64_t inDay = ms % kMsPerDay;
+    if (inDay < 0) {
+        inDay += kMsPerDay;
+        --days;
+    }
+    std::int64_t year = 0;
+    int month = 0;
+    int day = 0;
+    civilFromDays(days, year, month, day);
+    const std::int64_t seconds = inDay / 1000;
+    Utc text{};
+    static_cast<void>(std::snprintf(
+        text.data(), text.size(), "%04lld-%02d-%02dT%02d:%02d:%02d%s", static_cast<long long>(year),
+        month, day, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+        static_cast<int>(seconds % 60), zone ? "Z" : ""));
+    return text;
+}
+
+// Seconds to the microsecond, "0.036512", for a program; milliseconds with
+// one decimal, "36.5", for a person.
+inline void putSeconds(Out out, std::int64_t us) {
+    Fixed text{};
+    put(out, formatFixed(text, static_cast<double>(us) / 1e6, 6, false) ? text.data() : "0");
+}
+
+inline void putMilliseconds(Out out, std::int64_t us) {
+    Fixed text{};
+    put(out, formatFixed(text, static_cast<double>(us) / 1e3, 1, false) ? text.data() : "0");
 }
 
 // A check's name as both reports show it: the command line's.

@@ -3,7 +3,9 @@
 // UTF-8: strings are escaped, stray bytes replaced, and numbers written
 // with a '.' and no exponent, or null when they are not finite.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "report_format.h"
 #include "report_writers.h"
@@ -90,6 +92,18 @@ void putString(std::FILE *out, const char *text, std::size_t length) {
         i += sequence;
     }
     putChar(out, '"');
+}
+
+// A string that may be empty, for null.
+template <std::size_t Size>
+void putOptional(std::FILE *out, const std::array<char, Size> &text) {
+    const auto *end = std::find(text.begin(), text.end(), '\0');
+    const auto length = static_cast<std::size_t>(end - text.begin());
+    if (length == 0) {
+        put(out, "null");
+    } else {
+        putString(out, text.data(), length);
+    }
 }
 
 void putKey(std::FILE *out, const char *key) {
@@ -253,6 +267,9 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
     put(out, ", ");
     putKey(out, "calls");
     putLong(out, check.calls);
+    put(out, ", ");
+    putKey(out, "duration_s");
+    report_format::putSeconds(out, check.durationUs);
     if (check.verdict == Verdict::Error) {
         put(out, ", ");
         putKey(out, "status");
@@ -307,17 +324,25 @@ void writeJson(std::FILE *out, const Report &report) {
     putKey(out, "format");
     putLong(out, kJsonFormat);
     put(out, ", ");
+    putKey(out, "version");
+    putString(out, report.version, std::strlen(report.version));
+    put(out, ", ");
+    putName(out, "started", report_format::formatUtc(report.startedMs, true).data());
+    put(out, ", ");
+    putKey(out, "serial");
+    putOptional(out, report.serial);
+    put(out, ", ");
+    putKey(out, "station");
+    putOptional(out, report.station);
+    put(out, ", ");
+    putKey(out, "operator");
+    putOptional(out, report.operatorName);
+    put(out, ", ");
     putKey(out, "board");
     putLong(out, report.board);
     put(out, ", ");
     putKey(out, "library");
-    const auto *end = std::find(report.library.begin(), report.library.end(), '\0');
-    const auto length = static_cast<std::size_t>(end - report.library.begin());
-    if (length == 0) {
-        put(out, "null");
-    } else {
-        putString(out, report.library.data(), length);
-    }
+    putOptional(out, report.library);
     put(out, ", ");
     putKey(out, "simulated");
     put(out, report.simulated ? "true" : "false");
@@ -326,6 +351,9 @@ void writeJson(std::FILE *out, const Report &report) {
     putLong(out, report.repeat);
     put(out, ", ");
     putName(out, "result", verdictName(report.result));
+    put(out, ", ");
+    putKey(out, "duration_s");
+    report_format::putSeconds(out, report.durationUs);
     put(out, ", ");
     putKey(out, "checks");
     putChar(out, '[');

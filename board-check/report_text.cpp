@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "report_format.h"
 #include "report_writers.h"
@@ -14,6 +15,7 @@ namespace report {
 namespace {
 
 using report_format::checkName;
+using report_format::Out;
 using report_format::put;
 using report_format::putChar;
 using report_format::putLong;
@@ -32,7 +34,8 @@ const char *verdictWord(Verdict verdict) {
 
 // Control bytes would move the cursor or end the line, and bytes that are
 // no UTF-8 could start one: those are shown as \xNN, the rest as it is.
-void putPath(std::FILE *out, const std::array<char, kMaxPath> &path) {
+template <std::size_t Size>
+void putPath(Out out, const std::array<char, Size> &path) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(path.data());
     const auto length =
         static_cast<std::size_t>(std::find(path.begin(), path.end(), '\0') - path.begin());
@@ -50,18 +53,18 @@ void putPath(std::FILE *out, const std::array<char, kMaxPath> &path) {
             }
             i += shown;
         } else {
-            static_cast<void>(std::fwrite(&bytes[i], 1, sequence, out));
+            report_format::putRaw(out, &path[i], sequence);
             i += sequence;
         }
     }
 }
 
-void putCalls(std::FILE *out, long calls) {
+void putCalls(Out out, long calls) {
     putLong(out, calls);
     put(out, calls == 1 ? " call" : " calls");
 }
 
-void putMv(std::FILE *out, double value) {
+void putMv(Out out, double value) {
     report_format::Fixed text{};
     if (report_format::formatFixed(text, value, 2, true)) {
         put(out, text.data());
@@ -71,7 +74,7 @@ void putMv(std::FILE *out, double value) {
 }
 
 // As few decimals as it needs: "20", "0.5".
-void putTolerance(std::FILE *out, double value) {
+void putTolerance(Out out, double value) {
     report_format::Fixed text{};
     if (!report_format::formatFixed(text, value, report_format::kMaxDecimals, false)) {
         put(out, std::isnan(value) ? "nan" : "inf");
@@ -96,7 +99,7 @@ int wire(const digital::Fault &fault, int i) { return fault.wires[static_cast<st
 int to(const digital::Fault &fault, int i) { return fault.to[static_cast<std::size_t>(i)]; }
 
 // "Wire 3 is", "Wires 2 and 5 are", "Wires 1, 2 and 6 are".
-void putWires(std::FILE *out, const digital::Fault &fault, const char *one, const char *more) {
+void putWires(Out out, const digital::Fault &fault, const char *one, const char *more) {
     const int count = wireCount(fault);
     put(out, count == 1 ? "Wire " : "Wires ");
     for (int i = 0; i < count; ++i) {
@@ -108,7 +111,7 @@ void putWires(std::FILE *out, const digital::Fault &fault, const char *one, cons
     put(out, count == 1 ? one : more);
 }
 
-void putOnlyWhen(std::FILE *out, digital::Direction direction) {
+void putOnlyWhen(Out out, digital::Direction direction) {
     if (direction == digital::Direction::AToB) {
         put(out, ", only when port A drives");
     } else if (direction == digital::Direction::BToA) {
@@ -116,7 +119,7 @@ void putOnlyWhen(std::FILE *out, digital::Direction direction) {
     }
 }
 
-void putStuck(std::FILE *out, const digital::Fault &fault) {
+void putStuck(Out out, const digital::Fault &fault) {
     const bool low = fault.kind == digital::Kind::StuckLow;
     const char *level = low ? "low" : "high";
     const long n = wire(fault, 0);
@@ -159,7 +162,7 @@ void putStuck(std::FILE *out, const digital::Fault &fault) {
     put(out, ")");
 }
 
-void putBytes(std::FILE *out, const digital::Readings &bytes) {
+void putBytes(Out out, const digital::Readings &bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0) {
             putChar(out, ' ');
@@ -168,8 +171,7 @@ void putBytes(std::FILE *out, const digital::Readings &bytes) {
     }
 }
 
-void putReadings(std::FILE *out, const char *driver, const char *reader,
-                 const digital::Readings &read) {
+void putReadings(Out out, const char *driver, const char *reader, const digital::Readings &read) {
     put(out, "    ");
     put(out, driver);
     put(out, " drove ");
@@ -182,7 +184,7 @@ void putReadings(std::FILE *out, const char *driver, const char *reader,
 }
 
 // The sentence without its final period.
-void putWiring(std::FILE *out, const digital::Fault &fault) {
+void putWiring(Out out, const digital::Fault &fault) {
     switch (fault.kind) {
         case digital::Kind::StuckLow:
         case digital::Kind::StuckHigh:
@@ -222,7 +224,7 @@ bool isStuck(const Fault &fault) {
 
 // The sentence's end: its period, and how often a fault seen in only some
 // passes showed.
-void putEnd(std::FILE *out, bool intermittent, int passes, int checkPasses) {
+void putEnd(Out out, bool intermittent, int passes, int checkPasses) {
     putChar(out, '.');
     if (intermittent) {
         put(out, " Intermittent: seen in ");
@@ -234,7 +236,7 @@ void putEnd(std::FILE *out, bool intermittent, int passes, int checkPasses) {
     putChar(out, '\n');
 }
 
-void putNothingDriven(std::FILE *out, const CheckResult &check, int checkPasses) {
+void putNothingDriven(Out out, const CheckResult &check, int checkPasses) {
     const Fault *first = nullptr;
     for (int i = 0; i < check.faultCount && first == nullptr; ++i) {
         const Fault &fault = check.faults[static_cast<std::size_t>(i)];
@@ -254,7 +256,7 @@ void putNothingDriven(std::FILE *out, const CheckResult &check, int checkPasses)
 
 // "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
 // 13 of 20 passes, wire 5 in 9 of 20".
-void putIntermittent(std::FILE *out, const Fault &fault, int checkPasses) {
+void putIntermittent(Out out, const Fault &fault, int checkPasses) {
     putWires(out, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
              " read differently from pass to pass, an intermittent fault: ");
     const int count = wireCount(fault.wiring);
@@ -279,7 +281,7 @@ void putIntermittent(std::FILE *out, const Fault &fault, int checkPasses) {
 }
 
 // "steps 3, 4 and 5", "step 1".
-void putSteps(std::FILE *out, unsigned steps) {
+void putSteps(Out out, unsigned steps) {
     int count = 0;
     for (unsigned s = steps; s != 0; s &= s - 1) {
         ++count;
@@ -300,7 +302,7 @@ void putSteps(std::FILE *out, unsigned steps) {
 // "Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5:
 // it is out of range there, +10000.00 mV off output 0 at worst, beyond the
 // 20 mV tolerance".
-void putOutOfRange(std::FILE *out, const Fault &fault, double toleranceMv) {
+void putOutOfRange(Out out, const Fault &fault, double toleranceMv) {
     put(out, "Analog input ");
     putLong(out, fault.channel);
     put(out, " reads ");
@@ -322,7 +324,7 @@ void putOutOfRange(std::FILE *out, const Fault &fault, double toleranceMv) {
     put(out, " mV tolerance");
 }
 
-void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkPasses) {
+void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
     put(out, "  ");
     switch (fault.kind) {
         case Kind::Wiring:
@@ -383,18 +385,23 @@ void putFault(std::FILE *out, const Fault &fault, double toleranceMv, int checkP
     }
 }
 
-void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
+void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, checkName(check.check));
     put(out, ": ");
     put(out, verdictWord(check.verdict));
     if (check.verdict == Verdict::Error) {
         put(out, " after ");
         putCalls(out, check.calls);
-        put(out, ": a library call failed with status ");
+        put(out, " in ");
+        report_format::putMilliseconds(out, check.durationUs);
+        put(out, " ms: a library call failed with status ");
         putLong(out, check.status);
     } else {
         put(out, ", ");
         putCalls(out, check.calls);
+        put(out, " in ");
+        report_format::putMilliseconds(out, check.durationUs);
+        put(out, " ms");
         if (check.check == Check::Analog) {
             put(out, "; worst error:");
             for (int channel = 0; channel < kAnalogChannels; ++channel) {
@@ -410,7 +417,12 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         }
     }
     putChar(out, '\n');
+    writeCheckSentences(out, check, report);
+}
 
+}  // namespace
+
+void writeCheckSentences(Out out, const CheckResult &check, const Report &report) {
     if (check.nothingDriven) {
         putNothingDriven(out, check, check.passes);
     }
@@ -428,8 +440,6 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
             "depends on that wire.\n");
     }
 }
-
-}  // namespace
 
 void writeText(std::FILE *out, const Report &report) {
     put(out, "board-check: board ");
@@ -449,6 +459,22 @@ void writeText(std::FILE *out, const Report &report) {
         put(out, " passes");
     }
     putChar(out, '\n');
+    put(out, "board-check ");
+    put(out, report.version);
+    put(out, ", started ");
+    put(out, report_format::formatUtc(report.startedMs, true).data());
+    const std::pair<const char *, const Label *> labels[] = {
+        {", station ", &report.station},
+        {", serial ", &report.serial},
+        {", operator ", &report.operatorName},
+    };
+    for (const auto &[name, label] : labels) {
+        if ((*label)[0] != '\0') {
+            put(out, name);
+            putPath(out, *label);
+        }
+    }
+    putChar(out, '\n');
 
     const int checkCount = std::clamp(report.checkCount, 0, kChecks);
     for (int i = 0; i < checkCount; ++i) {
@@ -456,7 +482,9 @@ void writeText(std::FILE *out, const Report &report) {
     }
     put(out, "result: ");
     put(out, verdictWord(report.result));
-    putChar(out, '\n');
+    put(out, " in ");
+    report_format::putMilliseconds(out, report.durationUs);
+    put(out, " ms\n");
 }
 
 }  // namespace report

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "report.h"
+#include "report_format.h"
 
 namespace report {
 
@@ -14,6 +15,10 @@ constexpr int kJsonFormat = 1;
 
 void writeText(std::FILE *out, const Report &report);
 void writeJson(std::FILE *out, const Report &report);
+
+// A check's sentences as the text shows them beneath the check's line: one
+// a line, each indented by two spaces; nothing for a check that passed.
+void writeCheckSentences(report_format::Out out, const CheckResult &check, const Report &report);
 
 }  // namespace report
 

@@ -1,5 +1,8 @@
 #include "runner.h"
 
+#include <chrono>
+#include <cstdint>
+
 #include "checks.h"
 #include "judge.h"
 
@@ -10,10 +13,17 @@ namespace {
 constexpr int kSignalBase = 128;
 constexpr int kFaultStatus = 3;
 
+std::int64_t microsecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 // One pass of one check, its readings handed to the judge. Returns false
 // when the run must stop.
 bool runOnce(checks::Session &session, report::CheckResult &result, double toleranceMv) {
     const long before = session.calls;
+    const auto started = std::chrono::steady_clock::now();
     checks::Outcome outcome = checks::Outcome::Done;
     switch (result.check) {
         case report::Check::Digital: {
@@ -43,6 +53,7 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
         }
     }
     result.calls += session.calls - before;
+    result.durationUs += microsecondsSince(started);
     if (outcome == checks::Outcome::Failed) {
         judge::addFailedPass(result, session.status);
     }
@@ -56,6 +67,10 @@ Ending run(const command_line::Options &options, report::Report &report) {
     report.repeat = options.repeat;
     report.toleranceMv = options.toleranceMv;
     report.checkCount = 0;
+    report.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const auto started = std::chrono::steady_clock::now();
 
     checks::Session session;
     session.board = options.board;
@@ -75,6 +90,7 @@ Ending run(const command_line::Options &options, report::Report &report) {
                 runOnce(session, result, options.toleranceMv) && checks::stopRequest.load() == 0;
         }
     }
+    report.durationUs = microsecondsSince(started);
     judge::conclude(report);
     return {checks::stopRequest.load(), session.mayHaveDriven, session.restoreFailed};
 }

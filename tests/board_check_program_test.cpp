@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "direction_replay.h"
 #include "recording_library.h"
@@ -32,19 +41,24 @@ TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) 
     const std::string &out = result.standardOutput;
     EXPECT_TRUE(contains(out, "board 0")) << out;
     EXPECT_TRUE(contains(out, "/lib/libcbw32.so (simulated board)")) << out;
-    EXPECT_TRUE(contains(out, "digital: PASS, 36 calls")) << out;
-    EXPECT_TRUE(contains(out, "\nresult: PASS\n")) << out;
+    EXPECT_TRUE(contains(out, "digital: PASS, 36 calls in ")) << out;
+    EXPECT_TRUE(contains(out, "\nresult: PASS in ")) << out;
 }
 
 TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     const run::Result result = run::program(kProgram, {}, run::Terminal::None, {"--json"});
     EXPECT_EQ(result.exitStatus, 0);
     const std::string &out = result.standardOutput;
-    EXPECT_EQ(out.rfind("{\"format\": 1, \"board\": 0, \"library\": \"/", 0), 0U) << out;
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex(R"(^\{"format": 1, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
+                        R"("serial": null, "station": "[^"]+", "operator": null, "board": 0, )"
+                        R"("library": "/)")))
+        << out;
     EXPECT_TRUE(contains(out, "/lib/libcbw32.so\", \"simulated\": true")) << out;
-    EXPECT_TRUE(contains(out,
-                         "\"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
-                         "\"calls\": 36, \"faults\": []}]}"))
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex(R"("result": "pass", "duration_s": [0-9]\.[0-9]{6}, "checks": )"
+                        R"(\[\{"name": "digital", "result": "pass", "calls": 36, )"
+                        R"("duration_s": [0-9]\.[0-9]{6}, "faults": \[\]\}\]\}\n$)")))
         << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line, one document";
     EXPECT_EQ(out.back(), '\n');
@@ -76,7 +90,7 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_BOARD", "absent"}},
      {"--json"},
      1,
-     R"({"name": "digital", "result": "error", "calls": 3, "status": 1002, )"},
+     R"({"name": "digital", "result": "error", "calls": 3, "duration_s": )"},
     {"another board number", {}, {"--json", "--board", "3"}, 1, R"("board": 3, )"},
     {"B's output dead",
      {{"DIO_SIM_FAULTS", "B6:no-drive"}},
@@ -282,6 +296,188 @@ TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
                   "may still be driven.\n");
         EXPECT_EQ(result.standardOutput, "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> folderEntries(const std::string &path) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The labels reach every form; the JSON file and the log hold exactly the
+// document standard output got.
+TEST_F(BoardCheckProgram, WritesReportFilesBesideStandardOutput) {
+    const std::string serial = "SN <&\"'> \xc3\xbc";  // XML's specials and a letter beyond ASCII
+    const std::string folder = work.path + "/report files \xc3\xa9";
+    std::filesystem::create_directory(folder);
+    const run::Arguments labels = {"--serial", serial, "--station", "bench 3", "--operator", "Ann"};
+    run::Arguments arguments = labels;
+    for (const char *more : {"--json", "--json-file", "r.json", "--append", "log.jsonl"}) {
+        arguments.emplace_back(more);
+    }
+    arguments[8] = folder + "/r.json";
+    arguments[10] = folder + "/log.jsonl";
+    const run::Result first = run::program(kProgram, {}, run::Terminal::None, arguments);
+    ASSERT_EQ(first.exitStatus, 0) << first.standardError;
+    EXPECT_EQ(first.standardError, "");
+    EXPECT_TRUE(contains(first.standardOutput,
+                         "\"serial\": \"SN <&\\\"'> \xc3\xbc\", "
+                         "\"station\": \"bench 3\", \"operator\": \"Ann\""))
+        << first.standardOutput;
+    EXPECT_EQ(readFile(folder + "/r.json"), first.standardOutput);
+    EXPECT_EQ(readFile(folder + "/log.jsonl"), first.standardOutput);
+
+    // The text on standard output; the log grows by one line, the file is
+    // replaced.
+    arguments.erase(arguments.begin() + 6);
+    const run::Result second = run::program(kProgram, {}, run::Terminal::None, arguments);
+    ASSERT_EQ(second.exitStatus, 0) << second.standardError;
+    EXPECT_TRUE(
+        contains(second.standardOutput, ", station bench 3, serial " + serial + ", operator Ann\n"))
+        << second.standardOutput;
+    const std::string json = readFile(folder + "/r.json");
+    EXPECT_EQ(json.find('\n'), json.size() - 1) << json;
+    EXPECT_EQ(readFile(folder + "/log.jsonl"), first.standardOutput + json);
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"log.jsonl", "r.json"}))
+        << "no temporary file stays";
+    EXPECT_EQ(std::filesystem::status(folder + "/r.json").permissions(),
+              std::filesystem::perms(0644))
+        << "readable by others, as a new file under umask 022";
+}
+
+// The station defaults to the host name; the start is in UTC whatever the
+// time zone.
+TEST_F(BoardCheckProgram, NamesTheHostAsStationAndStartsInUtc) {
+    std::array<char, 256> host{};
+    ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+    const std::time_t before = std::time(nullptr);
+    const run::Result result =
+        run::program(kProgram, {{"TZ", "Asia/Kolkata"}}, run::Terminal::None, {"--json"});
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(contains(result.standardOutput,
+                         std::string("\"serial\": null, \"station\": \"") + host.data() + "\""))
+        << result.standardOutput;
+    std::smatch started;
+    ASSERT_TRUE(std::regex_search(result.standardOutput, started,
+                                  std::regex(R"("started": "([-0-9T:]{19})Z")")));
+    std::tm utc{};
+    std::istringstream(started[1].str()) >> std::get_time(&utc, "%Y-%m-%dT%H:%M:%S");
+    const std::time_t shown = timegm(&utc);
+    EXPECT_GE(shown, before - 1);
+    EXPECT_LE(shown, after);
+}
+
+struct FileFailure {
+    const char *name;
+    const char *option;
+    std::string path;  // in the test's folder
+    bool sizeLimit;    // ulimit -f 2: no file grows beyond 1024 bytes
+};
+
+// A file that cannot be written: one message, exit 1, the board at rest,
+// and an earlier good file left as it was, with nothing new beside it.
+TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
+    const FileFailure cases[] = {
+        {"no such folder", "--json-file", "missing/r.json", false},
+        {"a folder in its place", "--json-file", "r.json", false},
+        {"the log in a missing folder", "--append", "missing/log.jsonl", false},
+        {"the file size limit, JSON", "--json-file", "r.json", true},
+        {"the file size limit, the log", "--append", "log.jsonl", true},
+    };
+    for (const FileFailure &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/" + c.path;
+        const std::string earlier = "{\"earlier\": true}\n";
+        run::Result result;
+        if (c.sizeLimit) {
+            std::ofstream(path, std::ios::binary) << earlier;
+            // Port B held at a pattern: many faults, a report of over 1024
+            // bytes. The recording library's log would be cut as well.
+            result = run::program(
+                "/bin/sh", {{"DIO_SIM_PORTB", "0x5A"}}, run::Terminal::None,
+                {"-c", "ulimit -f 2; exec \"$0\" \"$@\"", kProgram, "all", c.option, path},
+                "/dev/null");
+            EXPECT_EQ(readFile(path), earlier);
+        } else {
+            if (c.path.find('/') == std::string::npos) {
+                std::filesystem::create_directory(path);
+            }
+            result = run::program(kProgram, withFake(), run::Terminal::None, {c.option, path},
+                                  "/dev/null");
+            const std::vector<std::string> calls = readLog(logPath);
+            ASSERT_EQ(calls.size(), 36U);
+            EXPECT_EQ(calls[35], "cbDConfigPort 0 11 2") << "the board is at rest";
+        }
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError.rfind("board-check: could not ", 0), 0U)
+            << result.standardError;
+        EXPECT_TRUE(contains(result.standardError, path + ": ")) << result.standardError;
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+            << "one line: " << result.standardError;
+        // Only the earlier file, or the folder in the file's place.
+        EXPECT_EQ(folderEntries(folder.path).size(),
+                  c.path.find('/') == std::string::npos ? 1U : 0U)
+            << "nothing beside it";
+    }
+}
+
+// Runs appending at once each leave their line whole: one board a run, as
+// a station with several boards would have it (the lock keeps one program
+// a board). Only board 0 answers; the others' reports are errors.
+TEST_F(BoardCheckProgram, RunsAppendingAtOnceLeaveEveryLineWhole) {
+    constexpr int kRuns = 16;
+    const std::string log = work.path + "/station.jsonl";
+    std::vector<pid_t> children;
+    for (int i = 0; i < kRuns; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            const std::string serial = "unit-" + std::to_string(i);
+            const std::string board = std::to_string(i);
+            setenv("DIO_LOCK_DIR", work.path.c_str(), 1);
+            execl(kProgram.c_str(), kProgram.c_str(), "all", "--repeat", "50", "--board",
+                  board.c_str(), "--serial", serial.c_str(), "--append", log.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (i == 0 ? 0 : 1)) << i;
+    }
+    std::ifstream in(log);
+    std::vector<bool> seen(kRuns, false);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        std::smatch serial;
+        ASSERT_TRUE(
+            std::regex_match(line, serial,
+                             std::regex(R"re(\{"format": [^{]*"serial": "unit-([0-9]+)", )re"
+                                        R"re(.*"name": "digital", .*\}\]\})re")))
+            << line;
+        EXPECT_EQ(line.find("\"format\"", 2), std::string::npos) << "two lines in one: " << line;
+        seen[static_cast<std::size_t>(std::stoi(serial[1].str()))] = true;
+    }
+    EXPECT_EQ(lines, kRuns);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kRuns);
 }
 
 }  // namespace

@@ -279,6 +279,130 @@ TEST(CommandLine, BadLinesAreUsageErrorsNamingTheProblem) {
     }
 }
 
+// The labels and the report files: what each sets, and what is refused.
+struct TextCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *Options::*field;
+    const char *value;  // null: a usage error, with `error`
+    std::string error;
+};
+
+const std::vector<TextCase> &textCases() {
+    const std::string kLabelNeeds = "needs printable text of 1 to 64 characters";
+    static const std::string sixtyFour =
+        std::string(61, 's') + "\xc3\xbc\xe2\x82\xac\xf0\x9f\x94\x8c";
+    static const std::vector<TextCase> cases = {
+        {"--serial S", {"--serial", "SN-0042"}, &Options::serial, "SN-0042", ""},
+        {"--serial=S", {"--serial=SN 7"}, &Options::serial, "SN 7", ""},
+        {"XML specials are text", {"--serial", "<&\"'>"}, &Options::serial, "<&\"'>", ""},
+        {"letters beyond ASCII",
+         {"--operator", "J\xc3\xb6rg"},
+         &Options::operatorName,
+         "J\xc3\xb6rg",
+         ""},
+        {"64 characters, of 1 to 4 bytes",
+         {"--station", sixtyFour},
+         &Options::station,
+         sixtyFour.c_str(),
+         ""},
+        {"last --station wins", {"--station", "a", "--station=b"}, &Options::station, "b", ""},
+        {"a value that starts with a dash",
+         {"--operator", "-x-"},
+         &Options::operatorName,
+         "-x-",
+         ""},
+        {"--json-file",
+         {"--json-file", "out dir/r.json"},
+         &Options::jsonFile,
+         "out dir/r.json",
+         ""},
+        {"--junit=PATH", {"--junit=r.xml"}, &Options::junitFile, "r.xml", ""},
+        {"--html", {"--html", "r.html"}, &Options::htmlFile, "r.html", ""},
+        {"--append", {"--append", "log.jsonl"}, &Options::appendFile, "log.jsonl", ""},
+        {"65 characters",
+         {"--serial", std::string(65, 'x')},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"" + std::string(40, 'x') + "...\""},
+        {"65 characters, 72 bytes",
+         {"--serial", sixtyFour + "x"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"" + std::string(40, 's') + "...\""},
+        {"empty",
+         {"--serial="},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"\""},
+        {"missing", {"--operator"}, &Options::operatorName, nullptr, "--operator " + kLabelNeeds},
+        {"a tab",
+         {"--station", "a\tb"},
+         &Options::station,
+         nullptr,
+         "--station " + kLabelNeeds + ", not \"a\\x09b\""},
+        {"a newline",
+         {"--serial", "a\n"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"a\\x0A\""},
+        {"DEL",
+         {"--serial", "a\x7f"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"a\\x7F\""},
+        {"a C1 control",
+         {"--serial", "a\xc2\x85"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"a\\xC2\\x85\""},
+        {"not UTF-8",
+         {"--serial", "a\xff"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"a\\xFF\""},
+        {"an overlong form",
+         {"--serial", "\xc0\xaf"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"\\xC0\\xAF\""},
+        {"a cut sequence",
+         {"--serial", "a\xe2\x82"},
+         &Options::serial,
+         nullptr,
+         "--serial " + kLabelNeeds + ", not \"a\\xE2\\x82\""},
+        {"an empty path",
+         {"--html="},
+         &Options::htmlFile,
+         nullptr,
+         "--html needs a file path, not \"\""},
+        {"no path", {"--append"}, &Options::appendFile, nullptr, "--append needs a file path"},
+    };
+    return cases;
+}
+
+TEST(CommandLine, LabelsAndReportFilesAreTakenOrRefused) {
+    for (const TextCase &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        const Options options = parseLine(c.arguments);
+        if (c.value == nullptr) {
+            EXPECT_EQ(options.action, Action::UsageError);
+            EXPECT_EQ(std::string(options.error.data()), c.error);
+            EXPECT_EQ(options.*(c.field), nullptr);
+        } else {
+            ASSERT_EQ(options.action, Action::Run) << options.error.data();
+            ASSERT_NE(options.*(c.field), nullptr);
+            EXPECT_EQ(std::string(options.*(c.field)), c.value);
+        }
+    }
+    const Options none = parseLine({});
+    for (const char *Options::*field :
+         {&Options::serial, &Options::station, &Options::operatorName, &Options::jsonFile,
+          &Options::junitFile, &Options::htmlFile, &Options::appendFile}) {
+        EXPECT_EQ(none.*field, nullptr);
+    }
+}
+
 // Nothing of a refused line is half-applied: a caller that ignored the
 // action would still not drive another board.
 TEST(CommandLine, AUsageErrorKeepsTheDefaults) {
@@ -329,7 +453,9 @@ std::vector<std::string> lines(const std::string &text) {
 TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
     const std::string usage = command_line::usage();
     EXPECT_EQ(usage.rfind("usage: board-check [--board N] [--json] [--no-pause] [--repeat N] "
-                          "[--tolerance-mv X] [CHECK...]\n",
+                          "[--tolerance-mv X] [--serial S] [--station S] [--operator S] "
+                          "[--json-file PATH] [--junit PATH] [--html PATH] [--append PATH] "
+                          "[CHECK...]\n",
                           0),
               0U);
     ASSERT_FALSE(usage.empty());

@@ -40,6 +40,10 @@ report::Report makeReport(const char *library = "/path/to/libcbw32.so", bool sim
     r.simulated = simulated;
     r.repeat = repeat;
     r.toleranceMv = 20.0;
+    r.version = "1.0.0";
+    r.startedMs = 1789043696678;  // 2026-09-10 12:34:56.678 UTC
+    std::memcpy(r.station.data(), "bench-1", 8);
+    r.durationUs = 123456;
     return r;
 }
 
@@ -48,6 +52,7 @@ report::CheckResult &addCheck(report::Report &r, Check check, Verdict verdict, l
     c.check = check;
     c.verdict = verdict;
     c.calls = calls;
+    c.durationUs = calls * 1000 + 500;  // "N.5 ms"
     c.passes = verdict == Verdict::Error ? 0 : r.repeat;
     if (verdict != Verdict::Pass && r.result != Verdict::Error) {
         r.result = verdict;
@@ -508,26 +513,29 @@ const std::vector<Case> &textCases() {
     static const std::vector<Case> cases = {
         {"every check passes", allPass,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: PASS, 36 calls\n"
-         "counter: PASS, 21 calls\n"
-         "analog: PASS, 22 calls; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: PASS, 36 calls in 36.5 ms\n"
+         "counter: PASS, 21 calls in 21.5 ms\n"
+         "analog: PASS, 22 calls in 22.5 ms; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
          "(tolerance 20 mV)\n"
-         "result: PASS\n"},
+         "result: PASS in 123.5 ms\n"},
         {"the counter on a faulty wire 0", counterOnBadWire0,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wire 0 reads low whatever is driven, in both directions: line A0 or B0 is stuck "
          "low, or wire 0 is open (on inputs that read low when undriven).\n"
-         "counter: FAULT, 21 calls\n"
+         "counter: FAULT, 21 calls in 21.5 ms\n"
          "  The counter counted 0 of 5 rising edges on A0.\n"
          "  The counter's input is wire 0, which the digital check found faulty: this result "
          "depends on that wire.\n"
-         "analog: PASS, 22 calls; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
+         "analog: PASS, 22 calls in 22.5 ms; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
          "(tolerance 20 mV)\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"stuck wires, each direction", stuckWires,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wire 3 reads low whatever is driven, in both directions: line A3 or B3 is stuck "
          "low, or wire 3 is open (on inputs that read low when undriven).\n"
          "  Wire 4 reads low when port A drives it, and right when port B drives: line A4 does "
@@ -540,10 +548,11 @@ const std::vector<Case> &textCases() {
          "does not drive, or line B7 does not read (its input stays high).\n"
          "  Wire 0 reads high when port B drives it, and right when port A drives: line B0 "
          "does not drive, or line A0 does not read (its input stays high).\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"shorts, swaps and crossings", shortsAndCrossings,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 2 and 5 are shorted together.\n"
          "  Wires 1, 2 and 6 are shorted together, only when port A drives.\n"
          "  Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.\n"
@@ -552,51 +561,59 @@ const std::vector<Case> &textCases() {
          "  Wires 0, 1 and 2 are crossed: A0 reaches B1, A1 reaches B2, A2 reaches B0.\n"
          "  Wires 1, 4, 6 and 7 are crossed: A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 "
          "reaches B6, only when port A drives.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"unexplained, both directions", [] { return unexplained(Direction::Both); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it.\n"
          "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
          "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"unexplained, A to B", [] { return unexplained(Direction::AToB); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it, only when port A "
          "drives.\n"
          "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"unexplained, B to A", [] { return unexplained(Direction::BToA); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 1 and 4 read wrong, and no single fault explains it, only when port B "
          "drives.\n"
          "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"nothing driven, low", [] { return nothingDriven(WireKind::StuckLow); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Every wire reads low whatever is driven, in both directions: no cable is plugged "
          "in, or the board does not drive its lines.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"nothing driven, high", [] { return nothingDriven(WireKind::StuckHigh); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Every wire reads high whatever is driven, in both directions: no cable is plugged "
          "in, or the board does not drive its lines.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"counter faults", counterFaults,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "counter: FAULT, 21 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "counter: FAULT, 21 calls in 21.5 ms\n"
          "  The counter counted 4294967295 of 5 rising edges on A0.\n"
          "  Clearing the counter left it at 7.\n"
          "  The counter's input is wire 0, which the digital check found faulty: this result "
          "depends on that wire.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"analog faults", analogFaults,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "analog: FAULT, 22 calls; worst error: channel 0 +25.50 mV, channel 1 -1234.57 mV "
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "analog: FAULT, 22 calls in 22.5 ms; worst error: channel 0 +25.50 mV, channel 1 -1234.57 "
+         "mV "
          "(tolerance 0.5 mV)\n"
          "  Analog channels 0 and 1 are crossed: each input follows the other channel's "
          "output.\n"
@@ -608,50 +625,57 @@ const std::vector<Case> &textCases() {
          "  Analog input 1 reads the top of its range (+10 V) at step 2 and the bottom (-10 V) "
          "at steps 1 and 5: it is out of range there, -10000.00 mV off output 1 at worst, "
          "beyond the 0.5 mV tolerance.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"checks in error", inError,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: ERROR after 3 calls: a library call failed with status 1002\n"
-         "analog: ERROR after 1 call: a library call failed with status -7\n"
-         "result: ERROR\n"},
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: ERROR after 3 calls in 3.5 ms: a library call failed with status 1002\n"
+         "analog: ERROR after 1 call in 22.5 ms: a library call failed with status -7\n"
+         "result: ERROR in 123.5 ms\n"},
         {"intermittent faults over 5 passes", intermittent,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board), 5 "
          "passes\n"
-         "digital: FAULT, 180 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 180 calls in 180.5 ms\n"
          "  Wire 1 reads high when port A drives it, and right when port B drives: line A1 "
          "does not drive, or line B1 does not read (its input stays high).\n"
          "  Wires 2 and 5 read differently from pass to pass, an intermittent fault: wire 2 "
          "read wrong in 2 of 5 passes, wire 5 in 3 of 5.\n"
          "  Wire 6 reads differently from pass to pass, an intermittent fault: it read wrong "
          "in 1 of 5 passes.\n"
-         "counter: FAULT, 105 calls\n"
+         "counter: FAULT, 105 calls in 105.5 ms\n"
          "  The counter counted 4 of 5 rising edges on A0. Intermittent: seen in 1 of 5 "
          "passes.\n"
-         "analog: FAULT, 110 calls; worst error: channel 0 +21.00 mV, channel 1 +0.00 mV "
+         "analog: FAULT, 110 calls in 22.5 ms; worst error: channel 0 +21.00 mV, channel 1 +0.00 "
+         "mV "
          "(tolerance 20 mV)\n"
          "  Analog input 0 reads +21.00 mV off output 0, beyond the 20 mV tolerance. "
          "Intermittent: seen in 4 of 5 passes.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"a later check faults", laterCheckFaults,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: PASS, 36 calls\n"
-         "counter: FAULT, 21 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: PASS, 36 calls in 36.5 ms\n"
+         "counter: FAULT, 21 calls in 21.5 ms\n"
          "  Clearing the counter left it at 7.\n"
-         "result: FAULT\n"},
+         "result: FAULT in 123.5 ms\n"},
         {"a later check in error", laterCheckInError,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "digital: FAULT, 36 calls\n"
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 2 and 5 are shorted together.\n"
-         "counter: ERROR after 4 calls: a library call failed with status 5\n"
-         "result: ERROR\n"},
+         "counter: ERROR after 4 calls in 4.5 ms: a library call failed with status 5\n"
+         "result: ERROR in 123.5 ms\n"},
         {"a real board", realBoard,
          "board-check: board 12, driver library C:\\Program Files\\board\\cbw32.dll\n"
-         "counter: PASS, 1 call\n"
-         "result: PASS\n"},
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "counter: PASS, 1 call in 1.5 ms\n"
+         "result: PASS in 123.5 ms\n"},
         {"library not known", noLibrary,
          "board-check: board 0, driver library unknown\n"
-         "digital: PASS, 36 calls\n"
-         "result: PASS\n"},
+         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
+         "digital: PASS, 36 calls in 36.5 ms\n"
+         "result: PASS in 123.5 ms\n"},
     };
     return cases;
 }
@@ -720,7 +744,8 @@ TEST(ReportText, ShowsTheLibraryPathWithControlBytesEscaped) {
         SCOPED_TRACE(c.name);
         const report::Report r = makeReport(c.library.c_str(), false);
         EXPECT_EQ(textOf(r), std::string("board-check: board 0, driver library ") + c.text +
-                                 "\nresult: PASS\n");
+                                 "\nboard-check 1.0.0, started 2026-09-10T12:34:56Z, station "
+                                 "bench-1\nresult: PASS in 123.5 ms\n");
     }
 }
 
@@ -729,9 +754,13 @@ TEST(ReportJson, WritesTheLibraryPathAsValidUtf8) {
         SCOPED_TRACE(c.name);
         const std::string document = jsonOf(makeReport(c.library.c_str(), false));
         expectOneJsonDocument(document);
-        EXPECT_EQ(document, std::string("{\"format\": 1, \"board\": 0, \"library\": ") + c.json +
-                                ", \"simulated\": false, \"repeat\": 1, \"result\": \"pass\", "
-                                "\"checks\": []}\n");
+        EXPECT_EQ(document,
+                  std::string("{\"format\": 1, \"version\": \"1.0.0\", \"started\": "
+                              "\"2026-09-10T12:34:56Z\", \"serial\": null, \"station\": "
+                              "\"bench-1\", \"operator\": null, \"board\": 0, \"library\": ") +
+                      c.json +
+                      ", \"simulated\": false, \"repeat\": 1, \"result\": \"pass\", "
+                      "\"duration_s\": 0.123456, \"checks\": []}\n");
     }
 }
 
@@ -751,39 +780,62 @@ TEST(ReportJson, APathFillingItsFieldEndsAtTheField) {
 TEST(ReportJson, WritesWholeDocuments) {
     const Case cases[] = {
         {"every check passes", allPass,
-         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"pass\", \"checks\": [{\"name\": \"digital\", "
-         "\"result\": \"pass\", \"calls\": 36, \"faults\": []}, {\"name\": \"counter\", "
-         "\"result\": \"pass\", \"calls\": 21, \"faults\": []}, {\"name\": \"analog\", "
-         "\"result\": \"pass\", \"calls\": 22, \"tolerance_mv\": 20.000, \"channels\": "
+         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
+         "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": "
+         "[{\"name\": \"digital\", "
+         "\"result\": \"pass\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": []}, "
+         "{\"name\": \"counter\", "
+         "\"result\": \"pass\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": []}, "
+         "{\"name\": \"analog\", "
+         "\"result\": \"pass\", \"calls\": 22, \"duration_s\": 0.022500, \"tolerance_mv\": 20.000, "
+         "\"channels\": "
          "[{\"channel\": 0, \"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": "
          "-0.290}], \"faults\": []}]}\n"},
         {"the counter on a faulty wire 0", counterOnBadWire0,
-         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"fault\", \"checks\": [{\"name\": \"digital\", "
-         "\"result\": \"fault\", \"calls\": 36, \"faults\": [{\"kind\": \"stuck-low\", "
+         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
+         "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, \"checks\": "
+         "[{\"name\": \"digital\", "
+         "\"result\": \"fault\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [{\"kind\": "
+         "\"stuck-low\", "
          "\"wires\": [0], \"direction\": \"both\"}]}, {\"name\": \"counter\", \"result\": "
-         "\"fault\", \"calls\": 21, \"faults\": [{\"kind\": \"counter-miscount\", \"expected\": "
+         "\"fault\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": [{\"kind\": "
+         "\"counter-miscount\", \"expected\": "
          "5, \"counted\": 0}], \"depends_on_wires\": [0]}, {\"name\": \"analog\", \"result\": "
-         "\"pass\", \"calls\": 22, \"tolerance_mv\": 20.000, \"channels\": [{\"channel\": 0, "
+         "\"pass\", \"calls\": 22, \"duration_s\": 0.022500, \"tolerance_mv\": 20.000, "
+         "\"channels\": [{\"channel\": 0, "
          "\"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": -0.290}], "
          "\"faults\": []}]}\n"},
         {"checks in error", inError,
-         "{\"format\": 1, \"board\": 0, \"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"error\", \"checks\": [{\"name\": \"digital\", "
-         "\"result\": \"error\", \"calls\": 3, \"status\": 1002, \"faults\": []}, {\"name\": "
-         "\"analog\", \"result\": \"error\", \"calls\": 1, \"status\": -7, \"tolerance_mv\": "
+         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
+         "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
+         "true, \"repeat\": 1, \"result\": \"error\", \"duration_s\": 0.123456, \"checks\": "
+         "[{\"name\": \"digital\", "
+         "\"result\": \"error\", \"calls\": 3, \"duration_s\": 0.003500, \"status\": 1002, "
+         "\"faults\": []}, {\"name\": "
+         "\"analog\", \"result\": \"error\", \"calls\": 1, \"duration_s\": 0.022500, \"status\": "
+         "-7, \"tolerance_mv\": "
          "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": 0.000}, {\"channel\": 1, "
          "\"worst_error_mv\": 0.000}], \"faults\": []}]}\n"},
         {"a real board", realBoard,
-         "{\"format\": 1, \"board\": 12, \"library\": \"C:\\\\Program "
+         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 12, "
+         "\"library\": \"C:\\\\Program "
          "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"result\": "
-         "\"pass\", \"checks\": [{\"name\": \"counter\", \"result\": \"pass\", \"calls\": 1, "
+         "\"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"counter\", \"result\": "
+         "\"pass\", \"calls\": 1, \"duration_s\": 0.001500, "
          "\"faults\": []}]}\n"},
         {"library not known", noLibrary,
-         "{\"format\": 1, \"board\": 0, \"library\": null, \"simulated\": false, \"repeat\": 1, "
-         "\"result\": \"pass\", \"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
-         "\"calls\": 36, \"faults\": []}]}\n"},
+         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
+         "\"library\": null, \"simulated\": false, \"repeat\": 1, "
+         "\"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
+         "\"result\": \"pass\", "
+         "\"calls\": 36, \"duration_s\": 0.036500, \"faults\": []}]}\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -842,12 +894,14 @@ TEST(ReportJson, WritesEachFault) {
           "\"nothing_driven\": true}]}\n"}},
         {"counter faults",
          counterFaults,
-         {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"faults\": "
+         {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"duration_s\": 0.021500, "
+          "\"faults\": "
           "[{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4294967295}, "
           "{\"kind\": \"counter-no-clear\", \"counted\": 7}], \"depends_on_wires\": [0]}]}\n"}},
         {"analog faults",
          analogFaults,
-         {"{\"name\": \"analog\", \"result\": \"fault\", \"calls\": 22, \"tolerance_mv\": 0.500, "
+         {"{\"name\": \"analog\", \"result\": \"fault\", \"calls\": 22, \"duration_s\": 0.022500, "
+          "\"tolerance_mv\": 0.500, "
           "\"channels\": [{\"channel\": 0, \"worst_error_mv\": 25.500}, {\"channel\": 1, "
           "\"worst_error_mv\": -1234.567}], \"faults\": [{\"kind\": \"analog-crossed\", "
           "\"channels\": [0, 1]}, {\"kind\": \"analog-open\", \"channel\": 1}, {\"kind\": "
@@ -989,7 +1043,8 @@ TEST(ReportText, WritesMillivoltsWithTheirSign) {
         r.toleranceMv = c.tolerance;
         addAnalogCheck(r, Verdict::Pass, c.worst, 0.0);
         const std::string text = textOf(r);
-        EXPECT_NE(text.find(std::string("analog: PASS, 22 calls; worst error: ") + c.text + "\n"),
+        EXPECT_NE(text.find(std::string("analog: PASS, 22 calls in 22.5 ms; worst error: ") +
+                            c.text + "\n"),
                   std::string::npos)
             << text;
     }
@@ -1001,6 +1056,54 @@ TEST(ReportJson, EveryCaseIsOneValidDocument) {
         SCOPED_TRACE(c.name);
         expectOneJsonDocument(jsonOf(c.make()));
     }
+}
+
+}  // namespace
+namespace {
+
+// Dates worked out by hand from the calendar, at the edges the arithmetic
+// has: the epoch, before it, leap days of the 4, 100 and 400 year rules.
+TEST(ReportTime, WritesUtcInIso8601) {
+    struct TimeCase {
+        std::int64_t ms;
+        const char *utc;
+    };
+    const TimeCase cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {999, "1970-01-01T00:00:00Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+        {951782400000, "2000-02-29T00:00:00Z"},
+        {951868799999, "2000-02-29T23:59:59Z"},
+        {1709251199000, "2024-02-29T23:59:59Z"},
+        {1709251200000, "2024-03-01T00:00:00Z"},
+        {4107542400000, "2100-03-01T00:00:00Z"},  // 2100 has no 29 February
+        {1789043696678, "2026-09-10T12:34:56Z"},
+        {253402300799000, "9999-12-31T23:59:59Z"},
+    };
+    for (const TimeCase &c : cases) {
+        SCOPED_TRACE(c.utc);
+        EXPECT_EQ(std::string(report_format::formatUtc(c.ms, true).data()), c.utc);
+        EXPECT_EQ(std::string(report_format::formatUtc(c.ms, false).data()) + "Z", c.utc);
+    }
+}
+
+TEST(ReportText, NamesTheUnitStationAndOperatorInTheHeader) {
+    report::Report r = makeReport();
+    constexpr char kSerial[] = "SN-\xc3\xbc<&\"'>";
+    std::memcpy(r.serial.data(), kSerial, sizeof kSerial);
+    std::memcpy(r.operatorName.data(), "Ann", 4);
+    r.station[0] = '\0';  // no host name
+    EXPECT_EQ(textOf(r),
+              "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
+              "board-check 1.0.0, started 2026-09-10T12:34:56Z, serial SN-\xc3\xbc<&\"'>, "
+              "operator Ann\n"
+              "result: PASS in 123.5 ms\n");
+    const std::string document = jsonOf(r);
+    expectOneJsonDocument(document);
+    EXPECT_NE(document.find("\"serial\": \"SN-\xc3\xbc<&\\\"'>\", \"station\": null, "
+                            "\"operator\": \"Ann\", "),
+              std::string::npos)
+        << document;
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// POSIX: a temporary file beside the target, fsync and rename(2); the log
+// under flock(2), opened with O_APPEND.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "report_file.h"
+
+namespace report_file {
+
+namespace {
+
+void noteError(Reason &reason, int error) {
+    static_cast<void>(std::snprintf(reason.data(), reason.size(), "%s", std::strerror(error)));
+}
+
+// Writes, flushes and syncs; the file stays open.
+bool writeAll(std::FILE *file, Writer write, const report::Report &report) {
+    write(file, report);
+    return std::fflush(file) == 0 && std::ferror(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+// The folder's entry for the new name reaches the disk too.
+void syncFolder(const char *path) {
+    std::array<char, report::kMaxPath + 8> folder{};
+    const char *slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        folder[0] = '.';
+    } else {
+        const auto length = static_cast<std::size_t>(slash - path);
+        std::memcpy(folder.data(), path, length == 0 ? 1 : length);
+    }
+    const int fd = open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        static_cast<void>(fsync(fd));
+        static_cast<void>(close(fd));
+    }
+}
+
+}  // namespace
+
+bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    // "folder/.name.XXXXXX": beside the target, so that rename stays in one
+    // file system, and hidden while it is being written.
+    std::array<char, report::kMaxPath + 16> temporary{};
+    const char *slash = std::strrchr(path, '/');
+    const std::size_t folderLength =
+        slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+    const int length = std::snprintf(temporary.data(), temporary.size(), "%.*s.%s.XXXXXX",
+                                     static_cast<int>(folderLength), path, path + folderLength);
+    if (length < 0 || static_cast<std::size_t>(length) >= temporary.size()) {
+        noteError(reason, ENAMETOOLONG);
+        return false;
+    }
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        noteError(reason, errno);
+        return false;
+    }
+    // mkstemp makes it private; a report is for others to read, as any new
+    // file would be.
+    const mode_t mask = umask(0);
+    umask(mask);
+    static_cast<void>(fchmod(fd, 0666 & ~mask));
+    std::FILE *file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        noteError(reason, errno);
+        static_cast<void>(close(fd));
+        static_cast<void>(unlink(temporary.data()));
+        return false;
+    }
+    bool written = writeAll(file, write, report);
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.data(), path) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        // An errno of 0: a short write that set none.
+        noteError(reason, error != 0 ? error : EIO);
+        static_cast<void>(unlink(temporary.data()));
+        return false;
+    }
+    syncFolder(path);
+    return true;
+}
+
+bool append(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        noteError(reason, errno);
+        return false;
+    }
+    int error = 0;
+    bool written = false;
+    off_t before = -1;
+    std::FILE *file = nullptr;
+    if (flock(fd, LOCK_EX) != 0 || (before = lseek(fd, 0, SEEK_END)) < 0 ||
+        (file = fdopen(fd, "ab")) == nullptr) {
+        error = errno;
+    } else {
+        written = writeAll(file, write, report);
+        error = errno;
+    }
+    if (!written && before >= 0) {
+        // No part of a line stays; if even that fails, the message says
+        // the log could not be written.
+        const bool cut = ftruncate(fd, before) == 0;
+        static_cast<void>(cut);
+    }
+    // Closing releases the lock.
+    if (file != nullptr) {
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+    } else {
+        static_cast<void>(close(fd));
+    }
+    if (!written) {
+        noteError(reason, error != 0 ? error : EIO);
+    }
+    return written;
+}
+
+}  // namespace report_file

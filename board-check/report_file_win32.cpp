@@ -1,0 +1,152 @@
+// Windows: files opened by their wide names, so that a path outside the
+// ANSI code page works; a temporary file beside the target, flushed to the
+// disk and moved over it; the log under LockFileEx.
+#include <cstring>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "report_file.h"
+
+namespace report_file {
+
+namespace {
+
+constexpr int kWideMax = 32768;
+using Wide = std::array<wchar_t, kWideMax>;
+
+void noteError(Reason &reason, DWORD error) {
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, reason.data(), static_cast<DWORD>(reason.size()), nullptr);
+    if (length == 0) {
+        static_cast<void>(std::snprintf(reason.data(), reason.size(), "Windows error %lu", error));
+        return;
+    }
+    // One line: the system's text ends in ".\r\n".
+    for (DWORD i = length; i > 0 && (reason[i - 1] == '\r' || reason[i - 1] == '\n' ||
+                                     reason[i - 1] == ' ' || reason[i - 1] == '.');
+         --i) {
+        reason[i - 1] = '\0';
+    }
+}
+
+bool widen(const char *path, Wide &wide) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), kWideMax) > 0;
+}
+
+// A stdio stream over `handle`, which it then owns.
+std::FILE *streamOf(HANDLE handle) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE *file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        _close(fd);
+    }
+    return file;
+}
+
+// Writes, flushes and puts it on the disk; the file stays open.
+bool writeAll(std::FILE *file, HANDLE handle, Writer write, const report::Report &report) {
+    write(file, report);
+    return std::fflush(file) == 0 && std::ferror(file) == 0 && FlushFileBuffers(handle) != 0;
+}
+
+}  // namespace
+
+bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    static Wide target;
+    static Wide temporary;
+    if (!widen(path, target)) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    // "name.1234-0.tmp" beside the target: the same volume, so the move is
+    // a rename; the process number and a count keep it unique.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const int length = _snwprintf(temporary.data(), kWideMax - 1, L"%ls.%lu-%d.tmp",
+                                      target.data(), GetCurrentProcessId(), attempt);
+        if (length < 0) {
+            noteError(reason, ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        temporary[kWideMax - 1] = L'\0';
+        handle = CreateFileW(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    std::FILE *file = streamOf(handle);
+    bool written = file != nullptr && writeAll(file, handle, write, report);
+    DWORD error = GetLastError();
+    if (file != nullptr && std::fclose(file) != 0 && written) {
+        written = false;
+        error = GetLastError();
+    }
+    if (written && MoveFileExW(temporary.data(), target.data(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        written = false;
+        error = GetLastError();
+    }
+    if (!written) {
+        noteError(reason, error != 0 ? error : ERROR_WRITE_FAULT);
+        DeleteFileW(temporary.data());
+    }
+    return written;
+}
+
+bool append(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    static Wide target;
+    if (!widen(path, target)) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    HANDLE handle = CreateFileW(target.data(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    // The whole file's range: every other run waits here until this one
+    // has written its line.
+    OVERLAPPED whole{};
+    LARGE_INTEGER before{};
+    LARGE_INTEGER zero{};
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0 ||
+        SetFilePointerEx(handle, zero, &before, FILE_END) == 0) {
+        noteError(reason, GetLastError());
+        CloseHandle(handle);
+        return false;
+    }
+    std::FILE *file = streamOf(handle);
+    const bool written = file != nullptr && writeAll(file, handle, write, report);
+    const DWORD error = GetLastError();
+    if (file != nullptr) {
+        if (!written) {
+            // No part of a line stays.
+            static_cast<void>(std::fflush(file));
+            if (SetFilePointerEx(handle, before, nullptr, FILE_BEGIN) != 0) {
+                SetEndOfFile(handle);
+            }
+        }
+        UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
+        std::fclose(file);
+    }
+    if (!written) {
+        noteError(reason, error != 0 ? error : ERROR_WRITE_FAULT);
+    }
+    return written;
+}
+
+}  // namespace report_file

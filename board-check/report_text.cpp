@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "report_drawing.h"
 #include "report_format.h"
 #include "report_writers.h"
 
@@ -433,6 +434,9 @@ void writeCheckSentences(Out out, const CheckResult &check, const Report &report
         if (!(check.nothingDriven && isStuck(fault))) {
             putFault(out, fault, report.toleranceMv, check.passes);
         }
+    }
+    if (check.check == Check::Digital && check.verdict == Verdict::Fault) {
+        drawCable(out, check);
     }
     if (check.dependsOnFaultyWire0) {
         put(out,

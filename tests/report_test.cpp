@@ -687,6 +687,113 @@ TEST(ReportText, WritesEachCaseAsAPersonReadsIt) {
     }
 }
 
+// --- The cable's drawing ----------------------------------------------------
+
+// A digital check that read `aToB` and `bToA` in its one pass.
+report::CheckResult &addDigitalRead(report::Report &r, Verdict verdict,
+                                    const digital::Readings &aToB, const digital::Readings &bToA) {
+    report::CheckResult &d = addCheck(r, Check::Digital, verdict, 36 * r.repeat);
+    d.readingSetCount = 1;
+    d.readings[0] = {r.repeat, aToB, bToA};
+    return d;
+}
+
+// Wires n and m shorted, low winning, in every byte.
+digital::Readings shortedRead(int n, int m) {
+    digital::Readings read = digital::goodReadings();
+    for (std::uint8_t &byte : read) {
+        const unsigned both = ((byte >> n) & (byte >> m) & 1U) != 0 ? 0xFFU : 0x00U;
+        const unsigned mask = (1U << n) | (1U << m);
+        byte = static_cast<std::uint8_t>((byte & ~mask) | (both & mask));
+    }
+    return read;
+}
+
+TEST(ReportText, DrawsTheCableUnderADigitalFault) {
+    report::Report r = makeReport("/path/to/libcbw32.so", true, 3);
+    const digital::Readings read = shortedRead(2, 5);
+    report::CheckResult &d = addDigitalRead(r, Verdict::Fault, read, read);
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 3;
+    addIntermittent(d, {1}, {2});
+    d.changingWires = 0x02;
+    const std::string text = textOf(r);
+    const std::string drawing =
+        "  The cable, and what each line read at the 7 patterns (0 low, 1 high):\n"
+        "                            A drives B drives\n"
+        "    A0 ---------------- B0  right    right\n"
+        "    A1 ---------------- B1  varies   varies   intermittent, wrong 2 of 3\n"
+        "    A2 ---+------------ B2  0001001  0001001  shorted to 5\n"
+        "    A3 ---|------------ B3  right    right\n"
+        "    A4 ---|------------ B4  right    right\n"
+        "    A5 ---+------------ B5  0001001  0001001  shorted to 2\n"
+        "    A6 ---------------- B6  right    right\n"
+        "    A7 ---------------- B7  right    right\n"
+        "result: FAULT\n";
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), drawing.size())), drawing) << text;
+}
+
+TEST(ReportText, DrawsCrossingsJoinedAndEveryRowWithin80Columns) {
+    // A reversed connector: four swaps, each with its column. Then a row
+    // with more to say than fits, cut at 80 columns.
+    report::Report r = makeReport();
+    digital::Readings reversed{};
+    const digital::Readings good = digital::goodReadings();
+    for (std::size_t p = 0; p < good.size(); ++p) {
+        for (int n = 0; n < 8; ++n) {
+            reversed[p] =
+                static_cast<std::uint8_t>(reversed[p] | (((good[p] >> (7 - n)) & 1U) << n));
+        }
+    }
+    report::CheckResult &d = addDigitalRead(r, Verdict::Fault, reversed, reversed);
+    for (int n = 0; n < 4; ++n) {
+        addWiring(d, WireKind::Swap, Direction::Both, {n, 7 - n}, {7 - n, n});
+    }
+    const std::string text = textOf(r);
+    EXPECT_NE(text.find("    A0 ---x------------ B0  0010011  0010011  A0 reaches B7\n"
+                        "    A1 ---|-x---------- B1  0100011  0100011  A1 reaches B6\n"
+                        "    A2 ---|-|-x-------- B2  0001101  0001101  A2 reaches B5\n"
+                        "    A3 ---|-|-|-x------ B3  0010101  0010101  A3 reaches B4\n"
+                        "    A4 ---|-|-|-x------ B4  0100101  0100101  A4 reaches B3\n"
+                        "    A5 ---|-|-x-------- B5  0011001  0011001  A5 reaches B2\n"
+                        "    A6 ---|-x---------- B6  0101001  0101001  A6 reaches B1\n"
+                        "    A7 ---x------------ B7  0110001  0110001  A7 reaches B0\n"),
+              std::string::npos)
+        << text;
+
+    report::Report crowded = makeReport();
+    report::CheckResult &c = addDigitalRead(crowded, Verdict::Fault, good, good);
+    for (const int other : {1, 2, 3, 4, 5, 6, 7}) {
+        addWiring(c, WireKind::Short, Direction::AToB, {0, other});
+    }
+    const std::string crowdedText = textOf(crowded);
+    EXPECT_NE(crowdedText.find("    A0 ---+-+-+-+-+---- B0  right    right    shorted to 1 when A "
+                               "drives; ...\n"),
+              std::string::npos)
+        << crowdedText;
+    for (const std::string &shown : {text, crowdedText}) {
+        const std::size_t from = shown.find("  The cable");
+        ASSERT_NE(from, std::string::npos);
+        std::size_t start = from;
+        for (std::size_t end = shown.find('\n', start); end != std::string::npos;
+             start = end + 1, end = shown.find('\n', start)) {
+            if (shown.compare(start, 7, "result:") != 0) {
+                EXPECT_LE(end - start, 80U) << shown.substr(start, end - start);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                EXPECT_TRUE(shown[i] >= 0x20 && shown[i] < 0x7F) << "plain ASCII";
+            }
+        }
+    }
+}
+
+TEST(ReportText, DrawsNoCableForAPassOrAnError) {
+    for (const Verdict verdict : {Verdict::Pass, Verdict::Error}) {
+        report::Report r = makeReport();
+        addDigitalRead(r, verdict, digital::goodReadings(), digital::goodReadings());
+        EXPECT_EQ(textOf(r).find("The cable"), std::string::npos);
+    }
+}
+
 struct PathCase {
     const char *name;
     std::string library;

@@ -2,66 +2,9 @@
  * (cbw32.h) for one board, number 0, built as the library itself so that
  * programs use it in place of the vendor's.
  *
- * Model
- *   Ports A (10) and B (11), 8 lines each, both inputs at power-on. A port
- *   set as output drives its lines with the last value written; reading it
- *   gives that value back, whatever its lines carry. An input port reads
- *   its lines. A loopback cable's wire n joins A's line n to B's line n.
- *
- *   The lines are electrical nodes. Points a0..a7 are A's line ends, b0..b7
- *   B's; wire w joins a(w) to b(w). Faults (DIO_SIM_FAULTS) apply in order:
- *   1. Driving ends: each point of an output port drives its latch bit,
- *      unless that line is no-drive.
- *   2. The cable joins points into nodes. An open wire, or a flaky one while
- *      open, joins nothing; a short joins two wires at A's connector (so
- *      also the A end of an open wire); a swap n,m joins a_n to b_m and a_m
- *      to b_n. A node carries the AND of what drives it (a low wins), or
- *      nothing when nothing drives it.
- *   3. Stuck lines force their node to their level; low wins over high.
- *   4. Reading ends: an input port's line reads its node, the pull level
- *      (DIO_SIM_PULL) if undriven; a reads=v line reads v.
- *   With port B held (DIO_SIM_PORTB, simHoldPortB) there is no cable, nor
- *   any wire fault: an outside driver holds B's points at the pattern, and
- *   A's points are on their own.
- *
- *   Counter 0 is 32 bits wide and counts rising edges at point a0 (its
- *   input wire's tap; the pull level when undriven), compared before and
- *   after every change of the board. It wraps from 0xFFFFFFFF to 0.
- *   Clearing it sets it to 0.
- *
- *   Analog inputs 0 to 7 at range 1 (-10 V to +10 V) and analog outputs 0 and
- *   1 at range 0 (-5 V to +5 V), all in 16-bit raw counts: count 0 is the
- *   range's bottom, 65536 would be its top. Output n is wired to input n, so
- *   input n reads 16384 + output / 2, the same voltage through the two
- *   ranges; an offset adds round(mV * 65536 / 20000) counts, clamped to 0 to
- *   65535. Outputs start at 32768 (0 V); inputs 2 to 7 read 32768 (0 V).
- *   Other range codes are refused with SIM_BAD_RANGE.
- *
- * Settings (environment, read on the first call after load or simReset)
- *   DIO_SIM_PORTB   unset or empty: the loopback cable.
- *                   0 to 255, or 0x00 to 0xFF: port B's lines are held at
- *                   that pattern instead, and the cable is gone.
- *   DIO_SIM_BOARD   unset, empty or "present": the board answers.
- *                   "absent": every call fails with SIM_NO_BOARD.
- *   DIO_SIM_PULL    unset, empty or "down": an undriven line reads 0.
- *                   "up": it reads 1.
- *   DIO_SIM_FAULTS  unset or empty: no faults. Otherwise items joined by
- *                   commas, no spaces (n, m 0 to 7, n != m; k 0 or 1):
- *                     A<n>: or B<n>:stuck=0, stuck=1, no-drive, reads=0,
- *                       reads=1
- *                     wire<n>:open, wire<n>:flaky (open after a port's
- *                       writes 3, 6, 9, ... since the reset, while it
- *                       drives), wire<n>-<m>:short, wire<n>-<m>:swap
- *                     counter:open (counts nothing), counter:no-clear
- *                       (clearing succeeds and changes nothing)
- *                     analog<k>:open (reads 32768), analog<k>:offset=+mV or
- *                       -mV (1 to 10000), analog0-1:swap
- *                   An item twice (wire2-5 and wire5-2 are one pair), a line
- *                   stuck or reading both ways, a wire in two swaps, or a
- *                   wire item with DIO_SIM_PORTB set is malformed.
- *   A malformed value gets one line on stderr, its bytes shown printable
- *   (others as \xNN, a long value cut at 64 characters with its length),
- *   for each malformed setting; every call then fails with SIM_BAD_SETTING.
+ * Its model (ports, cable, counter, analog loop) and its settings
+ * (environment variables, faults on command) are described once, in the
+ * simulated board's guide, docs/simulator.md.
  *
  * The back door below lets tests set inputs and read outputs directly. */
 #ifndef SIMBOARD_H

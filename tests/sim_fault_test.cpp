@@ -146,8 +146,10 @@ TEST_F(SimFault, MalformedListFailsEveryCallWithOneLineNamingIt) {
         expectEveryCallReturns(SIM_BAD_SETTING);
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find("DIO_SIM_FAULTS=\""), std::string::npos) << message;
-        EXPECT_NE(message.find("wire<n>-<m>:short|swap"), std::string::npos)
-            << "names the forms: " << message;
+        EXPECT_NE(message.find("is not valid (item "), std::string::npos)
+            << "names the item: " << message;
+        EXPECT_NE(message.find("(docs/simulator.md)"), std::string::npos)
+            << "points to the forms: " << message;
         if (c.portB != nullptr) {
             EXPECT_NE(message.find("DIO_SIM_PORTB"), std::string::npos) << message;
         }

@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report_format.h"
-
 namespace report {
 
 namespace {
@@ -226,14 +224,14 @@ void addCable(Row &row, const std::array<Join, kJoins> &joins, int joinCount, in
     }
 }
 
-void writeRow(std::FILE *out, const Row &row) {
+void writeRow(report_format::Out out, const Row &row) {
     report_format::put(out, row.text.data());
     report_format::putChar(out, '\n');
 }
 
 }  // namespace
 
-void drawCable(std::FILE *out, const CheckResult &check) {
+void drawCable(report_format::Out out, const CheckResult &check) {
     if (check.readingSetCount <= 0) {
         return;
     }

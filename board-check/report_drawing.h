@@ -5,9 +5,8 @@
 #ifndef BOARD_CHECK_REPORT_DRAWING_H
 #define BOARD_CHECK_REPORT_DRAWING_H
 
-#include <cstdio>
-
 #include "report.h"
+#include "report_format.h"
 
 namespace report {
 
@@ -16,7 +15,7 @@ constexpr int kDrawingWidth = 80;
 
 // Writes the drawing of a digital check's cable; nothing for a check that
 // read nothing.
-void drawCable(std::FILE *out, const CheckResult &check);
+void drawCable(report_format::Out out, const CheckResult &check);
 
 }  // namespace report
 

@@ -728,8 +728,8 @@ TEST(ReportText, DrawsTheCableUnderADigitalFault) {
         "    A5 ---+------------ B5  0001001  0001001  shorted to 2\n"
         "    A6 ---------------- B6  right    right\n"
         "    A7 ---------------- B7  right    right\n"
-        "result: FAULT\n";
-    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), drawing.size())), drawing) << text;
+        "result: FAULT";
+    EXPECT_NE(text.find("passes.\n" + drawing), std::string::npos) << text;
 }
 
 TEST(ReportText, DrawsCrossingsJoinedAndEveryRowWithin80Columns) {

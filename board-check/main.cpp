@@ -44,6 +44,7 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
     };
     const File files[] = {
         {options.jsonFile, report::writeJson, "JSON report"},
+        {options.junitFile, report::writeJunit, "JUnit report"},
     };
     bool written = true;
     report_file::Reason reason{};

@@ -395,8 +395,8 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
         putCalls(out, check.calls);
         put(out, " in ");
         report_format::putMilliseconds(out, check.durationUs);
-        put(out, " ms: a library call failed with status ");
-        putLong(out, check.status);
+        put(out, " ms: ");
+        writeErrorSentence(out, check, report);
     } else {
         put(out, ", ");
         putCalls(out, check.calls);
@@ -422,6 +422,11 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
 }
 
 }  // namespace
+
+void writeErrorSentence(Out out, const CheckResult &check, const Report & /*report*/) {
+    put(out, "a library call failed with status ");
+    putLong(out, check.status);
+}
 
 void writeCheckSentences(Out out, const CheckResult &check, const Report &report) {
     if (check.nothingDriven) {

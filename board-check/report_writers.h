@@ -1,5 +1,6 @@
-// The two forms of a report: text for a person, and one JSON document for a
-// program. Both write the whole report to `out`.
+// The forms of a report: text for a person, one JSON document for a
+// program, JUnit XML for CI and an HTML record. Each writes the whole
+// report to `out`.
 #ifndef BOARD_CHECK_REPORT_WRITERS_H
 #define BOARD_CHECK_REPORT_WRITERS_H
 
@@ -15,6 +16,14 @@ constexpr int kJsonFormat = 1;
 
 void writeText(std::FILE *out, const Report &report);
 void writeJson(std::FILE *out, const Report &report);
+// JUnit XML: one testsuite, one testcase a check.
+void writeJunit(std::FILE *out, const Report &report);
+// An HTML test record, one self-contained page.
+void writeHtml(std::FILE *out, const Report &report);
+
+// What failed in a check in error, without a period: "a library call
+// failed with status 1002".
+void writeErrorSentence(report_format::Out out, const CheckResult &check, const Report &report);
 
 // A check's sentences as the text shows them beneath the check's line: one
 // a line, each indented by two spaces; nothing for a check that passed.

@@ -1,0 +1,174 @@
+// The report as JUnit XML, as CI systems read it: one testsuite named
+// board-check, one testcase a check. A fault is a failure whose message is
+// the first sentence and whose text is all of them; a library error is an
+// error; a check that never ran is skipped.
+#include <algorithm>
+#include <cstddef>
+
+#include "report_markup.h"
+#include "report_writers.h"
+
+namespace report {
+
+namespace {
+
+using report_format::Out;
+using report_format::put;
+using report_format::putLong;
+using report_markup::putEscaped;
+
+struct Counts {
+    int tests = 0;
+    int failures = 0;
+    int errors = 0;
+    int skipped = 0;
+};
+
+Counts countOf(const Report &report) {
+    Counts counts;
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        ++counts.tests;
+        switch (report.checks[static_cast<std::size_t>(i)].verdict) {
+            case Verdict::Pass:
+                break;
+            case Verdict::Fault:
+                ++counts.failures;
+                break;
+            case Verdict::Error:
+                ++counts.errors;
+                break;
+        }
+    }
+    return counts;
+}
+
+// ` name="value"`, the value escaped.
+void putAttribute(Out out, const char *name, const char *value, std::size_t length) {
+    put(out, " ");
+    put(out, name);
+    put(out, "=\"");
+    putEscaped(out, value, length);
+    put(out, "\"");
+}
+
+void putAttribute(Out out, const char *name, const char *value) {
+    putAttribute(out, name, value, std::strlen(value));
+}
+
+void putCounts(Out out, const Counts &counts, const Report &report) {
+    put(out, " tests=\"");
+    putLong(out, counts.tests);
+    put(out, "\" failures=\"");
+    putLong(out, counts.failures);
+    put(out, "\" errors=\"");
+    putLong(out, counts.errors);
+    put(out, "\" skipped=\"");
+    putLong(out, counts.skipped);
+    put(out, "\" time=\"");
+    report_format::putSeconds(out, report.durationUs);
+    put(out, "\"");
+}
+
+template <std::size_t Size>
+void putProperty(Out out, const char *name, const std::array<char, Size> &value) {
+    if (value[0] == '\0') {
+        return;
+    }
+    put(out, "      <property name=\"");
+    put(out, name);
+    put(out, "\" value=\"");
+    putEscaped(out, value);
+    put(out, "\"/>\n");
+}
+
+void putProperty(Out out, const char *name, const char *value) {
+    put(out, "      <property name=\"");
+    put(out, name);
+    put(out, "\" value=\"");
+    putEscaped(out, value);
+    put(out, "\"/>\n");
+}
+
+void putProperties(Out out, const Report &report) {
+    put(out, "    <properties>\n");
+    putProperty(out, "serial", report.serial);
+    putProperty(out, "station", report.station);
+    putProperty(out, "operator", report.operatorName);
+    putProperty(out, "library", report.library);
+    putProperty(out, "simulated", report.simulated ? "true" : "false");
+    putProperty(out, "version", report.version);
+    putProperty(out, "started", report_format::formatUtc(report.startedMs, true).data());
+    std::array<char, 24> number{};
+    static_cast<void>(std::snprintf(number.data(), number.size(), "%d", report.board));
+    putProperty(out, "board", number.data());
+    static_cast<void>(std::snprintf(number.data(), number.size(), "%d", report.repeat));
+    putProperty(out, "repeat", number.data());
+    put(out, "    </properties>\n");
+}
+
+void putTestcase(Out out, const CheckResult &check, const Report &report) {
+    put(out, "    <testcase");
+    putAttribute(out, "name", report_format::checkName(check.check));
+    putAttribute(out, "classname", "board-check");
+    put(out, " time=\"");
+    report_format::putSeconds(out, check.durationUs);
+    put(out, "\"");
+    const report_markup::Sentences sentences = report_markup::sentencesOf(check, report);
+    switch (check.verdict) {
+        case Verdict::Pass:
+            put(out, "/>\n");
+            return;
+        case Verdict::Fault:
+            put(out, ">\n      <failure type=\"fault\"");
+            putAttribute(out, "message", sentences.lines.bytes.data(), sentences.firstLength);
+            put(out, ">");
+            putEscaped(out, sentences.lines.bytes.data(), sentences.lines.length);
+            put(out, "</failure>\n");
+            break;
+        case Verdict::Error: {
+            report_format::Text what;
+            writeErrorSentence(what, check, report);
+            put(out, ">\n      <error type=\"library-error\"");
+            putAttribute(out, "message", what.bytes.data(), what.length);
+            put(out, ">");
+            putEscaped(out, what.bytes.data(), what.length);
+            if (sentences.lines.length > 0) {
+                put(out, ".\n");  // and what the passes before it found
+                putEscaped(out, sentences.lines.bytes.data(), sentences.lines.length);
+            }
+            put(out, "</error>\n");
+            break;
+        }
+    }
+    put(out, "    </testcase>\n");
+}
+
+}  // namespace
+
+void writeJunit(std::FILE *file, const Report &report) {
+    const Out out = file;
+    const Counts counts = countOf(report);
+    put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    put(out, "<testsuites name=\"board-check\"");
+    putCounts(out, counts, report);
+    put(out, ">\n");
+    put(out, "  <testsuite name=\"board-check\"");
+    putCounts(out, counts, report);
+    // Local time without a zone is what the schema allows; UTC it is.
+    putAttribute(out, "timestamp", report_format::formatUtc(report.startedMs, false).data());
+    if (report.station[0] != '\0') {
+        put(out, " hostname=\"");
+        putEscaped(out, report.station);
+        put(out, "\"");
+    }
+    put(out, ">\n");
+    putProperties(out, report);
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        putTestcase(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    put(out, "  </testsuite>\n</testsuites>\n");
+}
+
+}  // namespace report

@@ -146,8 +146,7 @@ void putTestcase(Out out, const CheckResult &check, const Report &report) {
 
 }  // namespace
 
-void writeJunit(std::FILE *file, const Report &report) {
-    const Out out = file;
+void writeJunit(std::FILE *out, const Report &report) {
     const Counts counts = countOf(report);
     put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     put(out, "<testsuites name=\"board-check\"");

@@ -1,8 +1,10 @@
 // The settings' grammar: the environment's values read into the board's
 // settings, and the one line that names a malformed value.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "simboard.h"
 #include "simboard_internal.h"
@@ -15,33 +17,16 @@ int parsePattern(const char *text) {
         base = 16;
         text += 2;
     }
-    if (*text == '\0') {
-        return -1;
-    }
-    int value = 0;
-    for (; *text != '\0'; ++text) {
-        int digit = -1;
-        if (*text >= '0' && *text <= '9') {
-            digit = *text - '0';
-        } else if (base == 16 && *text >= 'a' && *text <= 'f') {
-            digit = *text - 'a' + 10;
-        } else if (base == 16 && *text >= 'A' && *text <= 'F') {
-            digit = *text - 'A' + 10;
-        }
-        if (digit < 0 || digit >= base) {
-            return -1;
-        }
-        value = value * base + digit;
-        if (value > 0xFF) {
-            return -1;
-        }
-    }
-    return value;
+    // Unsigned, so that no sign is taken; the whole text must be digits.
+    const char *end = text + std::strlen(text);
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value, base);
+    return error == std::errc{} && stop == end && value <= 0xFFU ? static_cast<int>(value) : -1;
 }
 
 namespace {
 
-constexpr int kMaxOffset = 10000;  // mV
+constexpr unsigned kMaxOffset = 10000;  // mV
 
 bool isUnset(const char *text) { return text == nullptr || *text == '\0'; }
 
@@ -213,22 +198,21 @@ const char *parseWireItem(Cursor c, Faults &faults) {
 
 // "+120", "-35": a sign and 1 to 10000 mV, no leading zero.
 const char *parseOffset(Cursor c, int &offset) {
+    const char *const wrong = "an offset is a sign and 1 to 10000 mV";
     const int sign = take(c, "+") ? 1 : take(c, "-") ? -1 : 0;
     if (sign == 0 || atEnd(c) || *c.at == '0') {
-        return "an offset is a sign and 1 to 10000 mV";
+        return wrong;
     }
-    int value = 0;
-    while (!atEnd(c)) {
-        const int digit = takeDigit(c, 9);
-        if (digit < 0 || value * 10 + digit > kMaxOffset) {
-            return "an offset is a sign and 1 to 10000 mV";
-        }
-        value = value * 10 + digit;
+    // Unsigned, so that no second sign is taken.
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(c.at, c.end, value);
+    if (error != std::errc{} || stop != c.end || value > kMaxOffset) {
+        return wrong;
     }
     if (offset != 0) {
         return kRepeated;
     }
-    offset = sign * value;
+    offset = sign * static_cast<int>(value);
     return nullptr;
 }
 

@@ -97,8 +97,7 @@ TEST(SimGrammar, AMalformedItemIsRefusedWithItsReason) {
         SCOPED_TRACE(c.item);
         sim::Faults faults;
         const char *problem = parse(c.item, faults);
-        ASSERT_NE(problem, nullptr);
-        EXPECT_STREQ(problem, c.problem);
+        EXPECT_EQ(std::string(problem != nullptr ? problem : "accepted"), c.problem);
     }
 }
 

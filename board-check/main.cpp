@@ -21,8 +21,9 @@ void copyLabel(report::Label &label, const char *text) {
     }
 }
 
-// Who and what is tested, before the first call.
-void identify(const command_line::Options &options, report::Report &report) {
+// Who and what is tested, before the first call; why the library cannot
+// answer, if it cannot.
+platform::LibraryError identify(const command_line::Options &options, report::Report &report) {
     copyLabel(report.serial, options.serial);
     copyLabel(report.operatorName, options.operatorName);
     if (options.station != nullptr) {
@@ -31,7 +32,7 @@ void identify(const command_line::Options &options, report::Report &report) {
         platform::hostName(report.station);
     }
     report.version = BOARD_CHECK_VERSION;
-    platform::identifyLibrary(report.library, report.simulated);
+    return platform::identifyLibrary(report.library, report.simulated);
 }
 
 // Each report file asked for; false when any could not be written, each
@@ -94,7 +95,21 @@ int main(int argc, char **argv) {
     }
     platform::catchStopRequests();
     static report::Report report;  // large: kept off the stack
-    identify(options, report);
+    const platform::LibraryError library = identify(options, report);
+    if (library.error[0] != '\0') {
+        // No check can run: one message, and the reports asked for, saying why.
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", library.message.data()));
+        runner::refuse(options, report, library.error.data());
+        if (options.json) {
+            report::writeJson(stdout, report);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+                static_cast<void>(std::fputs("board-check: could not write the report\n", stderr));
+            }
+        }
+        static_cast<void>(writeFiles(options, report));
+        platform::pauseIfOwnConsole(options.json, options.noPause);
+        return 1;
+    }
     const runner::Ending ending = runner::run(options, report);
     const int status = runner::exitStatus(report, ending);
 

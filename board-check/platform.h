@@ -15,9 +15,20 @@ namespace platform {
 // first.
 void catchStopRequests();
 
+// Why the driver library cannot answer: `error` for the report, such as
+// "cbw32.dll not found", and `message`, one line for a person. Both empty
+// when it can.
+struct LibraryError {
+    std::array<char, report::kMaxError> error{};
+    std::array<char, 256> message{};
+};
+
 // The driver library that answers the calls: its path in UTF-8 (empty when
-// not known), and whether it is this project's simulated board.
-void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated);
+// not known), and whether it is this project's simulated board. On Windows
+// board-check binds cbw32.dll on first use, and this is that use: it loads
+// the library and makes sure it has every call the checks make, and returns
+// an error when it has not, before any call.
+LibraryError identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated);
 
 // Waits for Enter when the program has a console window of its own, which
 // would otherwise close before the report can be read. Never with --json or

@@ -42,14 +42,16 @@ void hostName(report::Label &name) {
     }
 }
 
-void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
+// The library is bound when the program loads: it is there, or the program
+// never started.
+LibraryError identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
     path[0] = '\0';
     simulated = false;
     // The object that provides the calls the layer makes.
     void *call = dlsym(RTLD_DEFAULT, "cbDIn");
     Dl_info info{};
     if (call == nullptr || dladdr(call, &info) == 0 || info.dli_fname == nullptr) {
-        return;
+        return {};
     }
     char resolved[PATH_MAX];
     const char *name = realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
@@ -61,6 +63,7 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
         simulated = dlsym(library, "simIdentify") != nullptr;
         dlclose(library);
     }
+    return {};
 }
 
 void pauseIfOwnConsole(bool /*json*/, bool /*noPause*/) {

@@ -1,5 +1,5 @@
-// Windows: console control events, the loaded cbw32.dll's path, and whether
-// the console window is this program's own.
+// Windows: console control events, cbw32.dll loaded on first use and its
+// path, and whether the console window is this program's own.
 #include <csignal>
 #include <cstdio>
 
@@ -45,12 +45,21 @@ bool isConsole(DWORD which) {
 
 void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
-void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
+LibraryError identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {
     path[0] = '\0';
     simulated = false;
-    HMODULE library = GetModuleHandleW(L"cbw32.dll");
+    LibraryError problem;
+    // Found as the loader would have found it at start, and kept loaded: the
+    // first call then binds to this one.
+    HMODULE library = LoadLibraryW(L"cbw32.dll");
     if (library == nullptr) {
-        return;
+        static_cast<void>(
+            std::snprintf(problem.error.data(), problem.error.size(), "cbw32.dll not found"));
+        static_cast<void>(std::snprintf(
+            problem.message.data(), problem.message.size(),
+            "the board's driver library `cbw32.dll` was not found; install the board's driver "
+            "software, or put the library beside the program"));
+        return problem;
     }
     constexpr DWORD kWideMax = 32768;
     static wchar_t wide[kWideMax];
@@ -61,6 +70,21 @@ void identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) 
         path[0] = '\0';
     }
     simulated = GetProcAddress(library, "simIdentify") != nullptr;
+    // A call missing from it would end the program at that call, perhaps
+    // with lines driven: refuse it before the first.
+    for (const char *call :
+         {"cbDConfigPort", "cbDOut", "cbDIn", "cbAIn", "cbAOut", "cbCIn32", "cbCClear"}) {
+        if (GetProcAddress(library, call) == nullptr) {
+            static_cast<void>(std::snprintf(problem.error.data(), problem.error.size(),
+                                            "cbw32.dll lacks %s", call));
+            static_cast<void>(std::snprintf(problem.message.data(), problem.message.size(),
+                                            "the board's driver library `cbw32.dll` has no call "
+                                            "%s; install the board's driver software again",
+                                            call));
+            return problem;
+        }
+    }
+    return problem;
 }
 
 const char *const *utf8Arguments(int &argc, char **argv) {

@@ -86,6 +86,7 @@ constexpr int kMaxPath = 4096;
 // 64 characters of up to 4 bytes each, and the terminating 0.
 constexpr int kMaxLabel = 64 * 4 + 1;
 using Label = std::array<char, kMaxLabel>;
+constexpr int kMaxError = 64;
 
 struct Report {
     // Who and what was tested: UTF-8, empty when not known.
@@ -97,6 +98,8 @@ struct Report {
     std::int64_t durationUs = 0;  // the whole run
     int board = 0;
     std::array<char, kMaxPath> library{};  // UTF-8 path; empty when not known
+    // Why no check could run, such as "cbw32.dll not found"; empty when they could.
+    std::array<char, kMaxError> error{};
     bool simulated = false;
     int repeat = 1;
     double toleranceMv = 20.0;

@@ -352,6 +352,10 @@ void writeJson(std::FILE *out, const Report &report) {
     put(out, ", ");
     putName(out, "result", verdictName(report.result));
     put(out, ", ");
+    if (report.error[0] != '\0') {
+        putName(out, "error", report.error.data());
+        put(out, ", ");
+    }
     putKey(out, "duration_s");
     report_format::putSeconds(out, report.durationUs);
     put(out, ", ");

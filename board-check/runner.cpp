@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "checks.h"
 #include "judge.h"
@@ -60,9 +61,8 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
     return outcome == checks::Outcome::Done;
 }
 
-}  // namespace
-
-Ending run(const command_line::Options &options, report::Report &report) {
+// What every report says of the run before its first call.
+void begin(const command_line::Options &options, report::Report &report) {
     report.board = options.board;
     report.repeat = options.repeat;
     report.toleranceMv = options.toleranceMv;
@@ -70,6 +70,18 @@ Ending run(const command_line::Options &options, report::Report &report) {
     report.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
+}
+
+}  // namespace
+
+void refuse(const command_line::Options &options, report::Report &report, const char *error) {
+    begin(options, report);
+    report.result = report::Verdict::Error;
+    static_cast<void>(std::snprintf(report.error.data(), report.error.size(), "%s", error));
+}
+
+Ending run(const command_line::Options &options, report::Report &report) {
+    begin(options, report);
     const auto started = std::chrono::steady_clock::now();
 
     checks::Session session;

@@ -19,6 +19,10 @@ struct Ending {
 // at rest; the checks not yet run are left out of the report.
 Ending run(const command_line::Options &options, report::Report &report);
 
+// Fills `report` as a run that could not start: no check, the result
+// error, and `error` saying why.
+void refuse(const command_line::Options &options, report::Report &report, const char *error);
+
 // 0 every check passed, 3 a fault, 1 a failed call (it outranks a fault),
 // 128 + the signal when stopped, and 1 when the board could not be put back
 // at rest.

@@ -31,9 +31,23 @@ else()
             COMMAND "${DLLTOOL}" --kill-at --input-def "${def}" --dllname cbw32.dll
                     --output-lib "${import_lib}"
             DEPENDS "${def}" VERBATIM)
+        # And a delay import library, for board-check: it loads cbw32.dll at
+        # its first call, so that it can say when the library is missing.
+        # --kill-at would strip the decoration from its symbols too, so each
+        # name is given its plain import name instead: "cbDOut@12 == cbDOut".
+        file(READ "${def}" def_text)
+        string(REGEX REPLACE "(cb[A-Za-z0-9]+)(@[0-9]+)" "\\1\\2 == \\1" def_text "${def_text}")
+        set(delay_def "${PROJECT_BINARY_DIR}/vendor/cbw32_delay.def")
+        file(WRITE "${delay_def}" "${def_text}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
+        set(delay_lib "${PROJECT_BINARY_DIR}/vendor/libcbw32_delay.a")
+        add_custom_command(OUTPUT "${delay_lib}"
+            COMMAND "${DLLTOOL}" --input-def "${delay_def}" --dllname cbw32.dll
+                    --output-delaylib "${delay_lib}"
+            DEPENDS "${delay_def}" "${import_lib}" VERBATIM)
     endif()
     if(NOT DRV1208DO_VENDOR_IMPORT_LIB)
-        add_custom_target(cbw32_import_lib DEPENDS "${import_lib}")
+        add_custom_target(cbw32_import_lib DEPENDS "${import_lib}" ${delay_lib})
         add_dependencies(cbw32_library cbw32_import_lib)
     endif()
     get_filename_component(import_name "${import_lib}" NAME)
@@ -41,6 +55,20 @@ else()
         "$<BUILD_INTERFACE:${import_lib}>"
         "$<INSTALL_INTERFACE:\${_IMPORT_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${import_name}>")
     install(FILES "${import_lib}" DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT kit)
+
+    # cbw32_delay_library: the driver library bound on first use. mingw-w64
+    # links its delay import library (its loader helper is in the C
+    # runtime); MSVC the import library with /DELAYLOAD.
+    add_library(cbw32_delay_library INTERFACE)
+    if(MSVC)
+        target_link_libraries(cbw32_delay_library INTERFACE "${import_lib}" delayimp)
+        target_link_options(cbw32_delay_library INTERFACE /DELAYLOAD:cbw32.dll)
+    else()
+        target_link_libraries(cbw32_delay_library INTERFACE "${delay_lib}")
+    endif()
+    if(NOT DRV1208DO_VENDOR_IMPORT_LIB)
+        add_dependencies(cbw32_delay_library cbw32_import_lib)
+    endif()
 endif()
 install(TARGETS cbw32_library EXPORT drv1208doTargets COMPONENT kit)
 

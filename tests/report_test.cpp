@@ -952,6 +952,21 @@ TEST(ReportJson, WritesWholeDocuments) {
     }
 }
 
+// A run that never reached the board: why, and no check.
+TEST(ReportJson, SaysWhyNoCheckRan) {
+    report::Report r = makeReport("", false);
+    r.result = Verdict::Error;
+    std::memcpy(r.error.data(), "cbw32.dll not found", 20);
+    const std::string document = jsonOf(r);
+    expectOneJsonDocument(document);
+    EXPECT_NE(document.find("\"library\": null, \"simulated\": false, \"repeat\": 1, "
+                            "\"result\": \"error\", \"error\": \"cbw32.dll not found\", "
+                            "\"checks\": []}\n"),
+              std::string::npos)
+        << document;
+    EXPECT_EQ(jsonOf(makeReport()).find("\"error\""), std::string::npos);
+}
+
 struct PartCase {
     const char *name;
     report::Report (*make)();

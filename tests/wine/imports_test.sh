@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A program needs nothing but Windows' own DLLs and cbw32.dll, and takes from
 # cbw32.dll the plain, undecorated names of the calls it makes, and no
-# others. It is a console program with ASLR and DEP on.
+# others; with no CALL, nothing of cbw32.dll at load. It is a console program
+# with ASLR and DEP on.
 #
-#   imports_test.sh OBJDUMP EXE CALL...
+#   imports_test.sh OBJDUMP EXE [CALL...]
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 

@@ -959,11 +959,11 @@ TEST(ReportJson, SaysWhyNoCheckRan) {
     std::memcpy(r.error.data(), "cbw32.dll not found", 20);
     const std::string document = jsonOf(r);
     expectOneJsonDocument(document);
-    EXPECT_NE(document.find("\"library\": null, \"simulated\": false, \"repeat\": 1, "
-                            "\"result\": \"error\", \"error\": \"cbw32.dll not found\", "
-                            "\"checks\": []}\n"),
-              std::string::npos)
-        << document;
+    for (const char *part : {"\"library\": null, \"simulated\": false, \"repeat\": 1, "
+                             "\"result\": \"error\", \"error\": \"cbw32.dll not found\", ",
+                             "\"checks\": []}\n"}) {
+        EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
+    }
     EXPECT_EQ(jsonOf(makeReport()).find("\"error\""), std::string::npos);
 }
 

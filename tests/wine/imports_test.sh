@@ -19,7 +19,7 @@ dlls=$(sed -n 's/^\s*DLL Name: //p' <<< "$headers" | sort -u)
 echo "imported DLLs:" $dlls
 for dll in $dlls; do
     case "${dll,,}" in
-        kernel32.dll | msvcrt.dll | cbw32.dll) ;;
+        kernel32.dll | msvcrt.dll | shell32.dll | cbw32.dll) ;;
         *) fail "imports $dll, which is not part of Windows" ;;
     esac
 done

@@ -180,7 +180,16 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
 }
 
-void putFault(std::FILE *out, const Fault &fault) {
+// The sentence the text report shows for the fault.
+void putText(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
+    report_format::Text text;
+    writeFaultSentence(text, fault, check, report);
+    put(out, ", ");
+    putKey(out, "text");
+    putString(out, text.bytes.data(), text.length);
+}
+
+void putFault(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
     putChar(out, '{');
     switch (fault.kind) {
         case Kind::Wiring:
@@ -195,6 +204,7 @@ void putFault(std::FILE *out, const Fault &fault) {
             put(out, ", ");
             putKey(out, "passes_wrong");
             putInts(out, fault.passesWrong, std::clamp(fault.wiring.wireCount, 0, digital::kWires));
+            putText(out, fault, check, report);
             putChar(out, '}');
             return;
         case Kind::CounterMiscount:
@@ -249,14 +259,45 @@ void putFault(std::FILE *out, const Fault &fault) {
             putMv(out, fault.errorMv);
             break;
     }
+    put(out, ", ");
+    putKey(out, "passes");
+    putLong(out, fault.passes);
     if (fault.intermittent) {
         put(out, ", ");
         putKey(out, "intermittent");
-        put(out, "true, ");
-        putKey(out, "passes");
-        putLong(out, fault.passes);
+        put(out, "true");
     }
+    putText(out, fault, check, report);
     putChar(out, '}');
+}
+
+// Each distinct set of the digital check's readings, with its passes.
+void putReadings(std::FILE *out, const CheckResult &check) {
+    put(out, ", ");
+    putKey(out, "readings");
+    putChar(out, '[');
+    for (int i = 0; i < std::clamp(check.readingSetCount, 0, kMaxReadingSets); ++i) {
+        const DigitalReadings &set = check.readings[static_cast<std::size_t>(i)];
+        put(out, i == 0 ? "{" : ", {");
+        putKey(out, "passes");
+        putLong(out, set.passes);
+        put(out, ", ");
+        putKey(out, "driven");
+        putInts(out, digital::kDriven, digital::kPatterns);
+        put(out, ", ");
+        putKey(out, "a_to_b");
+        putInts(out, set.aToB, digital::kPatterns);
+        put(out, ", ");
+        putKey(out, "b_to_a");
+        putInts(out, set.bToA, digital::kPatterns);
+        putChar(out, '}');
+    }
+    putChar(out, ']');
+    if (check.passesNotKept > 0) {
+        put(out, ", ");
+        putKey(out, "readings_not_kept");
+        putLong(out, check.passesNotKept);
+    }
 }
 
 void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
@@ -301,9 +342,12 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         if (i > 0) {
             put(out, ", ");
         }
-        putFault(out, check.faults[static_cast<std::size_t>(i)]);
+        putFault(out, check.faults[static_cast<std::size_t>(i)], check, report);
     }
     putChar(out, ']');
+    if (check.check == Check::Digital) {
+        putReadings(out, check);
+    }
     if (check.nothingDriven) {
         put(out, ", ");
         putKey(out, "nothing_driven");

@@ -234,7 +234,6 @@ void putEnd(Out out, bool intermittent, int passes, int checkPasses) {
         putLong(out, checkPasses);
         put(out, " passes.");
     }
-    putChar(out, '\n');
 }
 
 void putNothingDriven(Out out, const CheckResult &check, int checkPasses) {
@@ -253,6 +252,7 @@ void putNothingDriven(Out out, const CheckResult &check, int checkPasses) {
         " whatever is driven, in both directions: no cable is plugged in, or the board does "
         "not drive its lines");
     putEnd(out, false, checkPasses, checkPasses);
+    putChar(out, '\n');
 }
 
 // "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
@@ -325,8 +325,8 @@ void putOutOfRange(Out out, const Fault &fault, double toleranceMv) {
     put(out, " mV tolerance");
 }
 
-void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
-    put(out, "  ");
+// The sentence a person reads of a fault, whole, with its period.
+void putSentence(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
     switch (fault.kind) {
         case Kind::Wiring:
             putWiring(out, fault.wiring);
@@ -334,7 +334,6 @@ void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) 
         case Kind::Intermittent:
             putIntermittent(out, fault, checkPasses);
             putChar(out, '.');
-            putChar(out, '\n');
             return;
         case Kind::CounterMiscount:
             put(out, "The counter counted ");
@@ -375,6 +374,12 @@ void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) 
             break;
     }
     putEnd(out, fault.intermittent, fault.passes, checkPasses);
+}
+
+void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
+    put(out, "  ");
+    putSentence(out, fault, toleranceMv, checkPasses);
+    putChar(out, '\n');
     if (fault.kind == Kind::Wiring && fault.wiring.kind == digital::Kind::Unexplained) {
         const digital::Direction direction = fault.wiring.direction;
         if (direction != digital::Direction::BToA) {
@@ -426,6 +431,11 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
 void writeErrorSentence(Out out, const CheckResult &check, const Report & /*report*/) {
     put(out, "a library call failed with status ");
     putLong(out, check.status);
+}
+
+void writeFaultSentence(Out out, const Fault &fault, const CheckResult &check,
+                        const Report &report) {
+    putSentence(out, fault, report.toleranceMv, check.passes);
 }
 
 void writeCheckSentences(Out out, const CheckResult &check, const Report &report) {

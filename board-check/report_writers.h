@@ -12,7 +12,7 @@
 namespace report {
 
 // Bumped whenever the JSON changes incompatibly.
-constexpr int kJsonFormat = 1;
+constexpr int kJsonFormat = 2;
 
 void writeText(std::FILE *out, const Report &report);
 void writeJson(std::FILE *out, const Report &report);
@@ -28,6 +28,11 @@ void writeErrorSentence(report_format::Out out, const CheckResult &check, const 
 // A check's sentences as the text shows them beneath the check's line: one
 // a line, each indented by two spaces; nothing for a check that passed.
 void writeCheckSentences(report_format::Out out, const CheckResult &check, const Report &report);
+
+// One fault's sentence as the text shows it, without its indent and line
+// end: the "text" of a fault in the JSON.
+void writeFaultSentence(report_format::Out out, const Fault &fault, const CheckResult &check,
+                        const Report &report);
 
 }  // namespace report
 

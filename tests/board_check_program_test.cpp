@@ -50,7 +50,7 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::string &out = result.standardOutput;
     EXPECT_TRUE(std::regex_search(
-        out, std::regex(R"(^\{"format": 1, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
+        out, std::regex(R"(^\{"format": 2, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
                         R"("serial": null, "station": "[^"]+", "operator": null, "board": 0, )"
                         R"("library": "/)")))
         << out;
@@ -58,7 +58,10 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     EXPECT_TRUE(std::regex_search(
         out, std::regex(R"("result": "pass", "duration_s": [0-9]\.[0-9]{6}, "checks": )"
                         R"(\[\{"name": "digital", "result": "pass", "calls": 36, )"
-                        R"("duration_s": [0-9]\.[0-9]{6}, "faults": \[\]\}\]\}\n$)")))
+                        R"("duration_s": [0-9]\.[0-9]{6}, "faults": \[\], "readings": )"
+                        R"(\[\{"passes": 1, "driven": \[0, 75, 149, 38, 56, 192, 255\], )"
+                        R"("a_to_b": \[0, 75, 149, 38, 56, 192, 255\], )"
+                        R"("b_to_a": \[0, 75, 149, 38, 56, 192, 255\]\}\]\}\]\}\n$)")))
         << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line, one document";
     EXPECT_EQ(out.back(), '\n');
@@ -77,15 +80,20 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "wire2-5:short"}},
      {"--json"},
      3,
-     R"({"kind": "short", "wires": [2, 5], "direction": "both"})"},
+     R"({"kind": "short", "wires": [2, 5], "direction": "both", "passes": 1, )"
+     R"("text": "Wires 2 and 5 are shorted together."})"},
     {"reversed connector",
      {{"DIO_SIM_FAULTS", "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"}},
      {"--json"},
      3,
-     R"("faults": [{"kind": "swap", "wires": [0, 7], "direction": "both"}, )"
-     R"({"kind": "swap", "wires": [1, 6], "direction": "both"}, )"
-     R"({"kind": "swap", "wires": [2, 5], "direction": "both"}, )"
-     R"({"kind": "swap", "wires": [3, 4], "direction": "both"}])"},
+     R"("faults": [{"kind": "swap", "wires": [0, 7], "direction": "both", "passes": 1, )"
+     R"("text": "Wires 0 and 7 are crossed: A0 reaches B7, and A7 reaches B0."}, )"
+     R"({"kind": "swap", "wires": [1, 6], "direction": "both", "passes": 1, )"
+     R"("text": "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1."}, )"
+     R"({"kind": "swap", "wires": [2, 5], "direction": "both", "passes": 1, )"
+     R"("text": "Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2."}, )"
+     R"({"kind": "swap", "wires": [3, 4], "direction": "both", "passes": 1, )"
+     R"("text": "Wires 3 and 4 are crossed: A3 reaches B4, and A4 reaches B3."}])"},
     {"absent board",
      {{"DIO_SIM_BOARD", "absent"}},
      {"--json"},
@@ -96,7 +104,28 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "B6:no-drive"}},
      {"--json", "digital"},
      3,
-     R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a"})"},
+     R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a", "passes": 1, "text": )"},
+    // Two flaky wires are never a short: in passes 1, 4, 7, ... they read
+    // right, in the others wrong in two ways (the first read is first).
+    {"two flaky wires",
+     {{"DIO_SIM_FAULTS", "wire1:flaky,wire5:flaky"}},
+     {"--json", "--repeat", "20"},
+     3,
+     R"("faults": [{"kind": "intermittent", "wires": [1, 5], "passes_wrong": [13, 13], )"
+     R"("text": "Wires 1 and 5 read differently from pass to pass, an intermittent fault: )"
+     R"(wire 1 read wrong in 13 of 20 passes, wire 5 in 13 of 20."}], )"
+     R"("readings": [{"passes": 7, "driven": [0, 75, 149, 38, 56, 192, 255], )"
+     R"("a_to_b": [0, 75, 149, 38, 56, 192, 255], "b_to_a": [0, 75, 149, 38, 56, 192, 255]}, )"
+     R"({"passes": 7, )"},
+    {"a steady short beside a flaky wire",
+     {{"DIO_SIM_FAULTS", "wire2-5:short,wire1:flaky"}},
+     {"--json", "--repeat", "3"},
+     3,
+     R"("faults": [{"kind": "short", "wires": [2, 5], "direction": "both", "passes": 3, )"
+     R"("text": "Wires 2 and 5 are shorted together."}, )"
+     R"({"kind": "intermittent", "wires": [1], "passes_wrong": [2], "text": "Wire 1 reads )"
+     R"(differently from pass to pass, an intermittent fault: it read wrong in 2 of 3 )"
+     R"(passes."}], "readings": [{"passes": 1, )"},
 };
 
 TEST_F(BoardCheckProgram, ExitStatusAndReportFollowWhatTheBoardShows) {

@@ -862,7 +862,7 @@ TEST(ReportJson, WritesTheLibraryPathAsValidUtf8) {
         const std::string document = jsonOf(makeReport(c.library.c_str(), false));
         expectOneJsonDocument(document);
         EXPECT_EQ(document,
-                  std::string("{\"format\": 1, \"version\": \"1.0.0\", \"started\": "
+                  std::string("{\"format\": 2, \"version\": \"1.0.0\", \"started\": "
                               "\"2026-09-10T12:34:56Z\", \"serial\": null, \"station\": "
                               "\"bench-1\", \"operator\": null, \"board\": 0, \"library\": ") +
                       c.json +
@@ -887,12 +887,13 @@ TEST(ReportJson, APathFillingItsFieldEndsAtTheField) {
 TEST(ReportJson, WritesWholeDocuments) {
     const Case cases[] = {
         {"every check passes", allPass,
-         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": "
          "[{\"name\": \"digital\", "
-         "\"result\": \"pass\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": []}, "
+         "\"result\": \"pass\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], "
+         "\"readings\": []}, "
          "{\"name\": \"counter\", "
          "\"result\": \"pass\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": []}, "
          "{\"name\": \"analog\", "
@@ -901,35 +902,39 @@ TEST(ReportJson, WritesWholeDocuments) {
          "[{\"channel\": 0, \"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": "
          "-0.290}], \"faults\": []}]}\n"},
         {"the counter on a faulty wire 0", counterOnBadWire0,
-         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, \"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"fault\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [{\"kind\": "
          "\"stuck-low\", "
-         "\"wires\": [0], \"direction\": \"both\"}]}, {\"name\": \"counter\", \"result\": "
+         "\"wires\": [0], \"direction\": \"both\", \"passes\": 1, \"text\": \"Wire 0 reads low "
+         "whatever is driven, in both directions: line A0 or B0 is stuck low, or wire 0 is open "
+         "(on inputs that read low when undriven).\"}], \"readings\": []}, {\"name\": "
+         "\"counter\", \"result\": "
          "\"fault\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": [{\"kind\": "
          "\"counter-miscount\", \"expected\": "
-         "5, \"counted\": 0}], \"depends_on_wires\": [0]}, {\"name\": \"analog\", \"result\": "
+         "5, \"counted\": 0, \"passes\": 1, \"text\": \"The counter counted 0 of 5 rising edges on "
+         "A0.\"}], \"depends_on_wires\": [0]}, {\"name\": \"analog\", \"result\": "
          "\"pass\", \"calls\": 22, \"duration_s\": 0.022500, \"tolerance_mv\": 20.000, "
          "\"channels\": [{\"channel\": 0, "
          "\"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": -0.290}], "
          "\"faults\": []}]}\n"},
         {"checks in error", inError,
-         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"error\", \"duration_s\": 0.123456, \"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"error\", \"calls\": 3, \"duration_s\": 0.003500, \"status\": 1002, "
-         "\"faults\": []}, {\"name\": "
+         "\"faults\": [], \"readings\": []}, {\"name\": "
          "\"analog\", \"result\": \"error\", \"calls\": 1, \"duration_s\": 0.022500, \"status\": "
          "-7, \"tolerance_mv\": "
          "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": 0.000}, {\"channel\": 1, "
          "\"worst_error_mv\": 0.000}], \"faults\": []}]}\n"},
         {"a real board", realBoard,
-         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 12, "
          "\"library\": \"C:\\\\Program "
          "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"result\": "
@@ -937,12 +942,12 @@ TEST(ReportJson, WritesWholeDocuments) {
          "\"pass\", \"calls\": 1, \"duration_s\": 0.001500, "
          "\"faults\": []}]}\n"},
         {"library not known", noLibrary,
-         "{\"format\": 1, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": null, \"simulated\": false, \"repeat\": 1, "
          "\"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
          "\"result\": \"pass\", "
-         "\"calls\": 36, \"duration_s\": 0.036500, \"faults\": []}]}\n"},
+         "\"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], \"readings\": []}]}\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -973,76 +978,89 @@ struct PartCase {
     std::vector<const char *> parts;  // each in the document, in this order
 };
 
+// Each fault's fields, then "passes" and "text" (whose words the next test
+// holds to the text report's).
 TEST(ReportJson, WritesEachFault) {
     const PartCase cases[] = {
         {"stuck wires, each direction",
          stuckWires,
-         {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\"}, "
-          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\"}, "
-          "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\"}, "
-          "{\"kind\": \"stuck-high\", \"wires\": [6], \"direction\": \"both\"}, "
-          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"a-to-b\"}, "
-          "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\"}]}]}\n"}},
+         {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\", "
+          "\"passes\": 1, \"text\": \"",
+          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", \"passes\": 1, ",
+          "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\", \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [6], \"direction\": \"both\", \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"a-to-b\", \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\", \"passes\": 1, ",
+          "\"}], \"readings\": []}]}\n"}},
         {"shorts, swaps and crossings",
          shortsAndCrossings,
-         {"\"faults\": [{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\"}, "
-          "{\"kind\": \"short\", \"wires\": [1, 2, 6], \"direction\": \"a-to-b\"}, "
-          "{\"kind\": \"swap\", \"wires\": [2, 5], \"direction\": \"both\"}, "
-          "{\"kind\": \"swap\", \"wires\": [3, 7], \"direction\": \"b-to-a\"}, "
+         {"\"faults\": [{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", ",
+          "{\"kind\": \"short\", \"wires\": [1, 2, 6], \"direction\": \"a-to-b\", ",
+          "{\"kind\": \"swap\", \"wires\": [2, 5], \"direction\": \"both\", ",
+          "{\"kind\": \"swap\", \"wires\": [3, 7], \"direction\": \"b-to-a\", ",
           "{\"kind\": \"crossed\", \"wires\": [0, 1, 2], \"to\": [1, 2, 0], \"direction\": "
-          "\"both\"}, "
+          "\"both\", ",
           "{\"kind\": \"crossed\", \"wires\": [1, 4, 6, 7], \"to\": [7, 1, 4, 6], "
-          "\"direction\": \"a-to-b\"}]}]}\n"}},
+          "\"direction\": \"a-to-b\", \"passes\": 1, \"text\": \"Wires 1, 4, 6 and 7 are crossed: "
+          "A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 reaches B6, only when port A drives.\"}"
+          "], \"readings\": []}]}\n"}},
         {"unexplained, both directions",
          [] { return unexplained(Direction::Both); },
          {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"both\", "
           "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
           "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], "
-          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
+          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239], \"passes\": 1, "}},
         {"unexplained, A to B",
          [] { return unexplained(Direction::AToB); },
          {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"a-to-b\", "
           "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
-          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255]}]}]}\n"}},
+          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], \"passes\": 1, "}},
         {"unexplained, B to A",
          [] { return unexplained(Direction::BToA); },
          {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"b-to-a\", "
           "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
-          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239]}]}]}\n"}},
+          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239], \"passes\": 1, "}},
         {"nothing driven",
          [] { return nothingDriven(WireKind::StuckHigh); },
-         {"{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"both\"}, ",
-          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"both\"}], "
-          "\"nothing_driven\": true}]}\n"}},
+         {"{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"both\", ",
+          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"both\", ",
+          "], \"readings\": [], \"nothing_driven\": true}]}\n"}},
         {"counter faults",
          counterFaults,
          {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"duration_s\": 0.021500, "
-          "\"faults\": "
-          "[{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4294967295}, "
-          "{\"kind\": \"counter-no-clear\", \"counted\": 7}], \"depends_on_wires\": [0]}]}\n"}},
+          "\"faults\": [{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4294967295, "
+          "\"passes\": 1, \"text\": \"",
+          "{\"kind\": \"counter-no-clear\", \"counted\": 7, \"passes\": 1, \"text\": \"Clearing "
+          "the "
+          "counter left it at 7.\"}], \"depends_on_wires\": [0]}]}\n"}},
         {"analog faults",
          analogFaults,
          {"{\"name\": \"analog\", \"result\": \"fault\", \"calls\": 22, \"duration_s\": 0.022500, "
           "\"tolerance_mv\": 0.500, "
           "\"channels\": [{\"channel\": 0, \"worst_error_mv\": 25.500}, {\"channel\": 1, "
           "\"worst_error_mv\": -1234.567}], \"faults\": [{\"kind\": \"analog-crossed\", "
-          "\"channels\": [0, 1]}, {\"kind\": \"analog-open\", \"channel\": 1}, {\"kind\": "
-          "\"analog-error\", \"channel\": 0, \"error_mv\": 25.500}, {\"kind\": "
-          "\"analog-error\", \"channel\": 1, \"error_mv\": -1234.567}, {\"kind\": "
-          "\"analog-out-of-range\", \"channel\": 0, \"steps_at_top\": [3, 4, 5], "
-          "\"steps_at_bottom\": [], \"error_mv\": 10000.000}, {\"kind\": "
-          "\"analog-out-of-range\", \"channel\": 1, \"steps_at_top\": [2], "
-          "\"steps_at_bottom\": [1, 5], \"error_mv\": -10000.000}]}]}\n"}},
+          "\"channels\": [0, 1], \"passes\": 1, ",
+          "{\"kind\": \"analog-open\", \"channel\": 1, \"passes\": 1, ",
+          "{\"kind\": \"analog-error\", \"channel\": 0, \"error_mv\": 25.500, \"passes\": 1, ",
+          "{\"kind\": \"analog-error\", \"channel\": 1, \"error_mv\": -1234.567, \"passes\": 1, ",
+          "{\"kind\": \"analog-out-of-range\", \"channel\": 0, \"steps_at_top\": [3, 4, 5], "
+          "\"steps_at_bottom\": [], \"error_mv\": 10000.000, \"passes\": 1, ",
+          "{\"kind\": \"analog-out-of-range\", \"channel\": 1, \"steps_at_top\": [2], "
+          "\"steps_at_bottom\": [1, 5], \"error_mv\": -10000.000, \"passes\": 1, ",
+          "\"}]}]}\n"}},
         {"intermittent faults over 5 passes",
          intermittent,
          {"\"repeat\": 5, \"result\": \"fault\"",
-          "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\"}, "
-          "{\"kind\": \"intermittent\", \"wires\": [2, 5], \"passes_wrong\": [2, 3]}, "
-          "{\"kind\": \"intermittent\", \"wires\": [6], \"passes_wrong\": [1]}]",
-          "{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4, \"intermittent\": "
-          "true, \"passes\": 1}]",
-          "{\"kind\": \"analog-error\", \"channel\": 0, \"error_mv\": 21.000, \"intermittent\": "
-          "true, \"passes\": 4}]}]}\n"}},
+          "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\", \"passes\": 5, ",
+          "{\"kind\": \"intermittent\", \"wires\": [2, 5], \"passes_wrong\": [2, 3], \"text\": "
+          "\"Wires 2 and 5 read differently from pass to pass, an intermittent fault: wire 2 read "
+          "wrong in 2 of 5 passes, wire 5 in 3 of 5.\"}, ",
+          "{\"kind\": \"intermittent\", \"wires\": [6], \"passes_wrong\": [1], \"text\": ",
+          "{\"kind\": \"counter-miscount\", \"expected\": 5, \"counted\": 4, \"passes\": 1, "
+          "\"intermittent\": true, \"text\": \"The counter counted 4 of 5 rising edges on A0. "
+          "Intermittent: seen in 1 of 5 passes.\"}]",
+          "{\"kind\": \"analog-error\", \"channel\": 0, \"error_mv\": 21.000, \"passes\": 4, "
+          "\"intermittent\": true, \"text\": \""}},
     };
     for (const PartCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1053,6 +1071,44 @@ TEST(ReportJson, WritesEachFault) {
             const std::size_t at = document.find(part, from);
             EXPECT_NE(at, std::string::npos) << part << "\nin\n" << document;
             from = at == std::string::npos ? from : at + std::strlen(part);
+        }
+    }
+}
+
+// The JSON strings' values, unescaped: the sentences hold no other escapes.
+std::vector<std::string> textsOf(const std::string &document) {
+    std::vector<std::string> texts;
+    const std::string key = "\"text\": \"";
+    for (std::size_t at = document.find(key); at != std::string::npos;
+         at = document.find(key, at + 1)) {
+        std::string text;
+        for (std::size_t i = at + key.size(); i < document.size() && document[i] != '"'; ++i) {
+            if (document[i] == '\\' && i + 1 < document.size()) {
+                ++i;
+            }
+            text += document[i];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Every fault in the JSON carries the sentence the person saw, whole.
+TEST(ReportJson, EachFaultsTextIsTheTextReportsSentence) {
+    for (const Case &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        const report::Report r = c.make();
+        int faults = 0;
+        for (int i = 0; i < r.checkCount; ++i) {
+            faults += r.checks[static_cast<std::size_t>(i)].faultCount;
+        }
+        const std::vector<std::string> texts = textsOf(jsonOf(r));
+        EXPECT_EQ(static_cast<int>(texts.size()), faults);
+        const bool nothingDriven = r.checks[0].nothingDriven;  // one sentence stands for all
+        for (const std::string &text : texts) {
+            EXPECT_TRUE(nothingDriven ||
+                        std::string(c.text).find("  " + text + "\n") != std::string::npos)
+                << text;
         }
     }
 }
@@ -1094,7 +1150,8 @@ TEST(ReportJson, WritesMillivoltsAsPlainNumbersOrNull) {
         analog += number;
         analog += "}";
         EXPECT_NE(document.find(analog), std::string::npos) << document;
-        EXPECT_NE(document.find("\"error_mv\": " + number + "}"), std::string::npos) << document;
+        EXPECT_NE(document.find("\"error_mv\": " + number + ", \"passes\""), std::string::npos)
+            << document;
     }
 }
 

@@ -692,7 +692,7 @@ TEST(ReportText, WritesEachCaseAsAPersonReadsIt) {
 // A digital check that read `aToB` and `bToA` in its one pass.
 report::CheckResult &addDigitalRead(report::Report &r, Verdict verdict,
                                     const digital::Readings &aToB, const digital::Readings &bToA) {
-    report::CheckResult &d = addCheck(r, Check::Digital, verdict, 36 * r.repeat);
+    report::CheckResult &d = addCheck(r, Check::Digital, verdict, 36L * r.repeat);
     d.readingSetCount = 1;
     d.readings[0] = {r.repeat, aToB, bToA};
     return d;
@@ -984,7 +984,7 @@ TEST(ReportJson, WritesEachFault) {
     const PartCase cases[] = {
         {"stuck wires, each direction",
          stuckWires,
-         {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\", "
+         {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\", ",
           "\"passes\": 1, \"text\": \"",
           "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", \"passes\": 1, ",
           "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\", \"passes\": 1, ",

@@ -172,6 +172,10 @@ void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings 
     ++check.passes;
     std::array<report::Fault, 2> faults{};
     const int count = verdicts::counterFaults(read, faults);
+    if (check.passes == 1 || (count > 0 && !check.counterReadFaulty)) {
+        check.counterRead = {read.afterClear, read.afterEdges, read.afterSecondClear};
+        check.counterReadFaulty = count > 0;
+    }
     for (int i = 0; i < count; ++i) {
         mergeFault(check, faults[at(i)]);
     }
@@ -181,6 +185,12 @@ void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &r
                    double toleranceMv) {
     ++check.passes;
     const verdicts::AnalogVerdict verdict = verdicts::analogVerdict(read, toleranceMv);
+    const double largest =
+        std::fmax(std::fabs(verdict.worstErrorMv[0]), std::fabs(verdict.worstErrorMv[1]));
+    if (largest > check.analogReadErrorMv) {
+        check.analogRead = read;
+        check.analogReadErrorMv = largest;
+    }
     for (std::size_t channel = 0; channel < verdict.worstErrorMv.size(); ++channel) {
         if (std::fabs(verdict.worstErrorMv[channel]) > std::fabs(check.worstErrorMv[channel])) {
             check.worstErrorMv[channel] = verdict.worstErrorMv[channel];

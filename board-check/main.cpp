@@ -46,6 +46,7 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
     const File files[] = {
         {options.jsonFile, report::writeJson, "JSON report"},
         {options.junitFile, report::writeJunit, "JUnit report"},
+        {options.htmlFile, report::writeHtml, "HTML record"},
     };
     bool written = true;
     report_file::Reason reason{};

@@ -29,6 +29,7 @@ enum class Kind {
 
 constexpr int kExpectedEdges = 5;
 constexpr int kAnalogChannels = 2;
+constexpr int kAnalogSteps = 5;
 
 struct Fault {
     Kind kind = Kind::Wiring;
@@ -72,6 +73,15 @@ struct CheckResult {
     std::array<double, kAnalogChannels> worstErrorMv{};  // analog: signed, largest size
     bool dependsOnFaultyWire0 = false;                   // counter: digital found wire 0 faulty
     std::int64_t durationUs = 0;                         // over every pass
+
+    // The readings the HTML record shows: the counter's from its first pass
+    // that found a fault (else its first), after the clear, the edges and
+    // the second clear; the analog loop's from its pass with the largest
+    // error, each input at each step.
+    std::array<std::uint32_t, 3> counterRead{};
+    bool counterReadFaulty = false;
+    std::array<std::array<std::uint16_t, kAnalogChannels>, kAnalogSteps> analogRead{};
+    double analogReadErrorMv = -1.0;  // that pass's largest error's size; below 0: none yet
 
     // The digital check's evidence, pass by pass. The first set is the first
     // pass's readings.

@@ -424,6 +424,10 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     }
     putChar(out, '\n');
     writeCheckSentences(out, check, report);
+    // Not a sentence: the record forms draw the cable their own way.
+    if (check.check == Check::Digital && check.verdict == Verdict::Fault) {
+        drawCable(out, check);
+    }
 }
 
 }  // namespace
@@ -449,9 +453,6 @@ void writeCheckSentences(Out out, const CheckResult &check, const Report &report
         if (!(check.nothingDriven && isStuck(fault))) {
             putFault(out, fault, report.toleranceMv, check.passes);
         }
-    }
-    if (check.check == Check::Digital && check.verdict == Verdict::Fault) {
-        drawCable(out, check);
     }
     if (check.dependsOnFaultyWire0) {
         put(out,

@@ -1286,3 +1286,21 @@ TEST(ReportText, NamesTheUnitStationAndOperatorInTheHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string junitOf(const report::Report &r) { return written(report::writeJunit, r); }
+
+// XML has no way to carry most control characters, nor U+FFFE and U+FFFF,
+// nor bytes that are no UTF-8: they become the text \xNN; the specials
+// become entities, tab and line ends references that an attribute keeps.
+TEST(ReportJunit, EscapesWhatXmlCannotCarry) {
+    const report::Report r = makeReport("/a<&\"'>\t\n\r\x01\x1f\x7f\xff\xef\xbf\xbe\xef\xbf\xbd");
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("<property name=\"library\" value=\"/a&lt;&amp;&quot;&apos;&gt;&#9;&#10;"
+                       "&#13;\\x01\\x1F\x7f\\xFF\\xEF\\xBF\\xBE\xef\xbf\xbd\"/>"),
+              std::string::npos)
+        << xml;
+}
+
+}  // namespace

@@ -20,6 +20,10 @@ from junitparser import Error, Failure, JUnitXml, Skipped
 xmllint, work, program, prefix = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 # Wine reads the Unix command line in the locale's encoding.
 os.environ["LC_ALL"] = "C.UTF-8"
+# The board's lock in a folder of this run's own, so that parallel tests
+# on board 0 do not refuse each other.
+os.makedirs(os.path.join(work, "locks"), exist_ok=True)
+os.environ["DIO_LOCK_DIR"] = os.path.join(work, "locks")
 failed = []
 
 # XML's five specials, and letters beyond ASCII and beyond the ANSI code
@@ -33,13 +37,14 @@ def fail(case, message):
 
 
 def sentences(text, check):
-    """The lines the text report indents beneath `check`'s line."""
+    """The lines the text report indents beneath `check`'s line, up to the
+    drawing of the cable, which its heading line introduces with a colon."""
     lines = text.splitlines()
     for i, line in enumerate(lines):
         if line.startswith(check + ": "):
             found = []
             for below in lines[i + 1:]:
-                if not below.startswith("  "):
+                if not below.startswith("  ") or below.endswith(":"):
                     break
                 found.append(below[2:])
             return found

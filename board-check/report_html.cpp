@@ -1,0 +1,571 @@
+// The report as an HTML test record: one self-contained page that loads
+// nothing and runs no script, printable on A4. The header names the unit,
+// the station and the run; each check has its sentences and a picture: the
+// cable as the digital check found it, the counter's count against the
+// edges driven, the analog inputs against the outputs with the tolerance.
+// Written as well-formed XML too, so that any XML tool can read it.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "report_markup.h"
+#include "report_writers.h"
+#include "verdicts.h"
+
+namespace report {
+
+namespace {
+
+using report_format::Out;
+using report_format::put;
+using report_format::putLong;
+using report_markup::putEscaped;
+
+constexpr const char *kStyle =
+    "@page { size: A4; margin: 15mm; }\n"
+    "body { font-family: sans-serif; font-size: 10pt; color: #000; max-width: 180mm; "
+    "margin: 0 auto; }\n"
+    "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 1.5em; }\n"
+    "table { border-collapse: collapse; } th, td { text-align: left; padding: 1px 8px 1px 0; "
+    "vertical-align: top; }\n"
+    ".pass { color: #070; } .fault, .error { color: #b00; } .stopped, .not-run { color: #850; }\n"
+    "section { break-inside: avoid; page-break-inside: avoid; }\n"
+    "svg { display: block; width: 100%; max-width: 170mm; height: auto; }\n"
+    "svg text { font-family: sans-serif; font-size: 11px; }\n"
+    ".wire line { stroke-width: 3; } .wire.good line { stroke: #070; }\n"
+    ".wire.bad line { stroke: #b00; } .wire.bad.stuck-low line, .wire.bad.stuck-high line, "
+    ".wire.bad.intermittent line { stroke-dasharray: 6 4; }\n"
+    ".wire.unknown line { stroke: #888; stroke-dasharray: 2 4; }\n"
+    ".join { stroke: #b00; stroke-width: 5; } .end { fill: #000; }\n"
+    ".axis { stroke: #000; stroke-width: 1; } .grid { stroke: #ccc; stroke-width: 0.5; }\n"
+    ".ideal { stroke: #000; stroke-width: 0.5; } .band { fill: #9c9; fill-opacity: 0.5; "
+    "stroke: #070; stroke-width: 0.5; }\n"
+    ".point.channel-0 { fill: #06c; } .point.channel-1 { fill: #d60; }\n"
+    ".bar { fill: #06c; } .bar.counted { fill: #070; } .bar.counted.bad { fill: #b00; }\n";
+
+const char *verdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass:
+            return "pass";
+        case Verdict::Fault:
+            return "fault";
+        case Verdict::Error:
+            return "error";
+    }
+    return "error";
+}
+
+const char *verdictWord(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass:
+            return "PASS";
+        case Verdict::Fault:
+            return "FAULT";
+        case Verdict::Error:
+            return "ERROR";
+    }
+    return "ERROR";
+}
+
+void putFixed(Out out, double value, int decimals) {
+    report_format::Fixed text{};
+    put(out, report_format::formatFixed(text, value, decimals, false) ? text.data() : "0");
+}
+
+// A number for an SVG coordinate: two decimals are a hundredth of a pixel.
+void putCoordinate(Out out, double value) { putFixed(out, value, 2); }
+
+void putRow(Out out, const char *name, const char *id) {
+    put(out, "<tr><th>");
+    put(out, name);
+    put(out, "</th><td id=\"");
+    put(out, id);
+    put(out, "\">");
+}
+
+template <std::size_t Size>
+void putLabelRow(Out out, const char *name, const char *id, const std::array<char, Size> &value) {
+    putRow(out, name, id);
+    if (value[0] == '\0') {
+        put(out, "not given");
+    } else {
+        putEscaped(out, value);
+    }
+    put(out, "</td></tr>\n");
+}
+
+void putHeader(Out out, const Report &report) {
+    put(out, "<h1>board-check: <span id=\"result\" class=\"");
+    put(out, verdictName(report.result));
+    put(out, "\">");
+    put(out, verdictWord(report.result));
+    put(out, "</span></h1>\n<table id=\"header\">\n");
+    putLabelRow(out, "Unit", "serial", report.serial);
+    putLabelRow(out, "Station", "station", report.station);
+    putLabelRow(out, "Operator", "operator", report.operatorName);
+    putRow(out, "Started", "started");
+    put(out, report_format::formatUtc(report.startedMs, true).data());
+    put(out, " (UTC), took ");
+    report_format::putMilliseconds(out, report.durationUs);
+    put(out, " ms</td></tr>\n");
+    putRow(out, "Board", "board");
+    putLong(out, report.board);
+    put(out, ", driver library ");
+    if (report.library[0] == '\0') {
+        put(out, "unknown");
+    } else {
+        putEscaped(out, report.library);
+    }
+    put(out, report.simulated ? " (simulated board)" : " (not the simulated board)");
+    put(out, "</td></tr>\n");
+    putRow(out, "Passes", "passes");
+    putLong(out, report.repeat);
+    put(out, "</td></tr>\n");
+    putRow(out, "Tool", "version");
+    put(out, "board-check ");
+    putEscaped(out, report.version);
+    put(out, "</td></tr>\n</table>\n");
+}
+
+// --- The cable ------------------------------------------------------------
+
+struct Wire {
+    const char *verdict = "good";  // a fault's JSON kind, "good", or "unknown"
+    bool bad = false;
+    int reaches = -1;  // B's line that A's line reaches, when crossed
+    digital::Direction direction = digital::Direction::Both;
+};
+
+const char *wiringKind(digital::Kind kind) {
+    switch (kind) {
+        case digital::Kind::StuckLow:
+            return "stuck-low";
+        case digital::Kind::StuckHigh:
+            return "stuck-high";
+        case digital::Kind::Short:
+            return "short";
+        case digital::Kind::Swap:
+            return "swap";
+        case digital::Kind::Crossed:
+            return "crossed";
+        case digital::Kind::Unexplained:
+            return "unexplained";
+    }
+    return "unexplained";
+}
+
+// Each wire's verdict: the first fault that names it.
+std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
+    std::array<Wire, digital::kWires> wires{};
+    if (check.passes == 0) {
+        for (Wire &wire : wires) {
+            wire.verdict = "unknown";  // nothing was read
+        }
+        return wires;
+    }
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    for (int f = 0; f < faultCount; ++f) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(f)];
+        if (fault.kind != Kind::Wiring && fault.kind != Kind::Intermittent) {
+            continue;
+        }
+        const digital::Fault &wiring = fault.wiring;
+        const int count = std::clamp(wiring.wireCount, 0, digital::kWires);
+        for (int i = 0; i < count; ++i) {
+            const int n = wiring.wires[static_cast<std::size_t>(i)];
+            if (n < 0 || n >= digital::kWires || wires[static_cast<std::size_t>(n)].bad) {
+                continue;
+            }
+            Wire &wire = wires[static_cast<std::size_t>(n)];
+            wire.bad = true;
+            wire.direction = wiring.direction;
+            wire.verdict =
+                fault.kind == Kind::Intermittent ? "intermittent" : wiringKind(wiring.kind);
+            if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Swap && count == 2) {
+                wire.reaches = wiring.wires[static_cast<std::size_t>(1 - i)];
+            } else if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Crossed) {
+                wire.reaches = wiring.to[static_cast<std::size_t>(i)];
+            }
+        }
+    }
+    return wires;
+}
+
+constexpr double kWireTop = 30.0;
+constexpr double kWireStep = 28.0;
+constexpr double kEndA = 70.0;
+constexpr double kEndB = 330.0;
+
+double wireY(int n) { return kWireTop + kWireStep * n; }
+
+void putWireLabel(Out out, const Wire &wire) {
+    if (!wire.bad) {
+        put(out, wire.verdict);
+        return;
+    }
+    put(out, wire.verdict);
+    if (wire.reaches >= 0) {
+        put(out, " to B");
+        putLong(out, wire.reaches);
+    }
+    if (wire.direction == digital::Direction::AToB) {
+        put(out, ", when A drives");
+    } else if (wire.direction == digital::Direction::BToA) {
+        put(out, ", when B drives");
+    }
+}
+
+void putCable(Out out, const CheckResult &check) {
+    const std::array<Wire, digital::kWires> wires = wiresOf(check);
+    put(out,
+        "<svg id=\"cable\" viewBox=\"0 0 520 250\" role=\"img\" aria-label=\"The cable from "
+        "port A to port B, wire by wire\">\n");
+    put(out, "<text x=\"10\" y=\"14\">port A</text><text x=\"318\" y=\"14\">port B</text>\n");
+    for (int n = 0; n < digital::kWires; ++n) {
+        const Wire &wire = wires[static_cast<std::size_t>(n)];
+        const int to = wire.reaches >= 0 && wire.reaches < digital::kWires ? wire.reaches : n;
+        put(out, "<g class=\"wire ");
+        put(out, wire.bad ? "bad " : "");
+        put(out, wire.verdict);
+        put(out, "\" id=\"wire-");
+        putLong(out, n);
+        put(out, "\" data-wire=\"");
+        putLong(out, n);
+        put(out, "\" data-verdict=\"");
+        put(out, wire.verdict);
+        put(out, "\"><title>Wire ");
+        putLong(out, n);
+        put(out, ": ");
+        putWireLabel(out, wire);
+        put(out, "</title><line x1=\"");
+        putCoordinate(out, kEndA);
+        put(out, "\" y1=\"");
+        putCoordinate(out, wireY(n));
+        put(out, "\" x2=\"");
+        putCoordinate(out, kEndB);
+        put(out, "\" y2=\"");
+        putCoordinate(out, wireY(to));
+        put(out, "\"/><circle class=\"end\" cx=\"");
+        putCoordinate(out, kEndA);
+        put(out, "\" cy=\"");
+        putCoordinate(out, wireY(n));
+        put(out, "\" r=\"4\"/><circle class=\"end\" cx=\"");
+        putCoordinate(out, kEndB);
+        put(out, "\" cy=\"");
+        putCoordinate(out, wireY(n));
+        put(out, "\" r=\"4\"/><text x=\"20\" y=\"");
+        putCoordinate(out, wireY(n) + 4);
+        put(out, "\">A");
+        putLong(out, n);
+        put(out, "</text><text x=\"340\" y=\"");
+        putCoordinate(out, wireY(n) + 4);
+        put(out, "\">B");
+        putLong(out, n);
+        put(out, " ");
+        putWireLabel(out, wire);
+        put(out, "</text></g>\n");
+    }
+    // Shorted wires joined by a bar across them, in the cable's middle.
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    for (int f = 0; f < faultCount && check.passes > 0; ++f) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(f)];
+        if (fault.kind != Kind::Wiring || fault.wiring.kind != digital::Kind::Short) {
+            continue;
+        }
+        const int count = std::clamp(fault.wiring.wireCount, 0, digital::kWires);
+        int low = digital::kWires;
+        int high = -1;
+        for (int i = 0; i < count; ++i) {
+            low = std::min(low, fault.wiring.wires[static_cast<std::size_t>(i)]);
+            high = std::max(high, fault.wiring.wires[static_cast<std::size_t>(i)]);
+        }
+        if (high < 0) {
+            continue;
+        }
+        const double x = (kEndA + kEndB) / 2.0 + 12.0 * f;
+        put(out, "<line class=\"join\" x1=\"");
+        putCoordinate(out, x);
+        put(out, "\" y1=\"");
+        putCoordinate(out, wireY(low));
+        put(out, "\" x2=\"");
+        putCoordinate(out, x);
+        put(out, "\" y2=\"");
+        putCoordinate(out, wireY(high));
+        put(out, "\"><title>shorted together</title></line>\n");
+        for (int i = 0; i < count; ++i) {
+            put(out, "<circle class=\"join\" cx=\"");
+            putCoordinate(out, x);
+            put(out, "\" cy=\"");
+            putCoordinate(out, wireY(fault.wiring.wires[static_cast<std::size_t>(i)]));
+            put(out, "\" r=\"4\"/>\n");
+        }
+    }
+    put(out, "</svg>\n");
+}
+
+// --- The counter ----------------------------------------------------------
+
+void putBar(Out out, const char *kind, double y, std::uint32_t count, const char *name) {
+    constexpr double kUnit = 36.0;  // an edge
+    constexpr std::uint32_t kShown = 10;
+    const std::uint32_t shown = std::min(count, kShown);
+    put(out, "<rect class=\"bar ");
+    put(out, kind);
+    put(out, "\" x=\"110\" y=\"");
+    putCoordinate(out, y);
+    put(out, "\" width=\"");
+    putCoordinate(out, kUnit * shown);
+    put(out, "\" height=\"16\"/><text x=\"10\" y=\"");
+    putCoordinate(out, y + 12);
+    put(out, "\">");
+    put(out, name);
+    put(out, "</text><text x=\"");
+    putCoordinate(out, 116 + kUnit * shown);
+    put(out, "\" y=\"");
+    putCoordinate(out, y + 12);
+    put(out, "\">");
+    report_format::putUnsigned(out, count);
+    put(out, count > kShown ? " (off the scale)" : "");
+    put(out, "</text>\n");
+}
+
+void putCounter(Out out, const CheckResult &check) {
+    // Unsigned: a counter that wrapped still gives the edges it added.
+    const std::uint32_t counted = check.counterRead[1] - check.counterRead[0];
+    put(out, "<svg id=\"counter-picture\" viewBox=\"0 0 520 60\" role=\"img\" data-edges=\"");
+    putLong(out, kExpectedEdges);
+    put(out, "\" data-counted=\"");
+    report_format::putUnsigned(out, counted);
+    put(out, "\" aria-label=\"The edges driven and the edges counted\">\n");
+    putBar(out, "driven", 6, kExpectedEdges, "edges driven");
+    putBar(out, counted == kExpectedEdges ? "counted" : "counted bad", 32, counted, "counted");
+    put(out, "</svg>\n<p>Read after the first clear: ");
+    report_format::putUnsigned(out, check.counterRead[0]);
+    put(out, "; after the edges: ");
+    report_format::putUnsigned(out, check.counterRead[1]);
+    put(out, "; after the second clear: ");
+    report_format::putUnsigned(out, check.counterRead[2]);
+    put(out, ".</p>\n");
+}
+
+// --- The analog loop ------------------------------------------------------
+
+// Outputs span -5 V to +5 V across, inputs -10 V to +10 V up.
+constexpr double kPlotLeft = 60.0;
+constexpr double kPlotRight = 460.0;
+constexpr double kPlotTop = 20.0;
+constexpr double kPlotBottom = 300.0;
+
+double plotX(double volts) { return kPlotLeft + (volts + 5.0) / 10.0 * (kPlotRight - kPlotLeft); }
+double plotY(double volts) { return kPlotTop + (10.0 - volts) / 20.0 * (kPlotBottom - kPlotTop); }
+
+void putLine(Out out, const char *kind, double x1, double y1, double x2, double y2) {
+    put(out, "<line class=\"");
+    put(out, kind);
+    put(out, "\" x1=\"");
+    putCoordinate(out, x1);
+    put(out, "\" y1=\"");
+    putCoordinate(out, y1);
+    put(out, "\" x2=\"");
+    putCoordinate(out, x2);
+    put(out, "\" y2=\"");
+    putCoordinate(out, y2);
+    put(out, "\"/>\n");
+}
+
+void putPoint(Out out, int channel, int step, double driven, double read) {
+    put(out, "<circle class=\"point channel-");
+    putLong(out, channel);
+    put(out, "\" data-channel=\"");
+    putLong(out, channel);
+    put(out, "\" data-step=\"");
+    putLong(out, step + 1);
+    put(out, "\" data-driven-v=\"");
+    putFixed(out, driven, 4);
+    put(out, "\" data-read-v=\"");
+    putFixed(out, read, 4);
+    put(out, "\" cx=\"");
+    putCoordinate(out, plotX(driven));
+    put(out, "\" cy=\"");
+    putCoordinate(out, plotY(read));
+    put(out, "\" r=\"");
+    put(out, channel == 0 ? "5" : "3.5");
+    put(out, "\"><title>Channel ");
+    putLong(out, channel);
+    put(out, ", step ");
+    putLong(out, step + 1);
+    put(out, ": drove ");
+    putFixed(out, driven, 4);
+    put(out, " V, read ");
+    putFixed(out, read, 4);
+    put(out, " V</title></circle>\n");
+}
+
+void putAnalog(Out out, const CheckResult &check, const Report &report) {
+    put(out,
+        "<svg id=\"analog-plot\" viewBox=\"0 0 520 340\" role=\"img\" aria-label=\"Each analog "
+        "input against the output driven, with the tolerance band\">\n");
+    for (int volts = -10; volts <= 10; volts += 5) {
+        putLine(out, "grid", kPlotLeft, plotY(volts), kPlotRight, plotY(volts));
+        put(out, "<text x=\"20\" y=\"");
+        putCoordinate(out, plotY(volts) + 4);
+        put(out, "\">");
+        putLong(out, volts);
+        put(out, " V</text>\n");
+    }
+    for (int volts = -5; volts <= 5; volts += 5) {
+        putLine(out, "grid", plotX(volts), kPlotTop, plotX(volts), kPlotBottom);
+        put(out, "<text x=\"");
+        putCoordinate(out, plotX(volts) - 10);
+        put(out, "\" y=\"318\">");
+        putLong(out, volts);
+        put(out, " V</text>\n");
+    }
+    putLine(out, "axis", kPlotLeft, kPlotBottom, kPlotRight, kPlotBottom);
+    putLine(out, "axis", kPlotLeft, kPlotTop, kPlotLeft, kPlotBottom);
+    put(out,
+        "<text x=\"200\" y=\"334\">output driven</text>"
+        "<text x=\"62\" y=\"14\">input read</text>\n");
+    // Read equal to driven, and the band within the tolerance of it.
+    const double tolerance = report.toleranceMv / 1000.0;
+    put(out, "<polygon class=\"band\" id=\"tolerance-band\" data-tolerance-mv=\"");
+    putFixed(out, report.toleranceMv, 3);
+    put(out, "\" points=\"");
+    const double corners[4][2] = {{-5.0, -5.0 - tolerance},
+                                  {5.0, 5.0 - tolerance},
+                                  {5.0, 5.0 + tolerance},
+                                  {-5.0, -5.0 + tolerance}};
+    for (const auto &corner : corners) {
+        putCoordinate(out, plotX(corner[0]));
+        put(out, ",");
+        putCoordinate(out, plotY(corner[1]));
+        put(out, " ");
+    }
+    put(out, "\"><title>within ");
+    putFixed(out, report.toleranceMv, 3);
+    put(out, " mV</title></polygon>\n");
+    putLine(out, "ideal", plotX(-5.0), plotY(-5.0), plotX(5.0), plotY(5.0));
+    if (check.analogReadErrorMv >= 0.0) {
+        for (int step = 0; step < verdicts::kSteps; ++step) {
+            for (int channel = 0; channel < kAnalogChannels; ++channel) {
+                const auto s = static_cast<std::size_t>(step);
+                const auto c = static_cast<std::size_t>(channel);
+                putPoint(out, channel, step, verdicts::outputVolts(verdicts::kSweep[s][c]),
+                         verdicts::inputVolts(check.analogRead[s][c]));
+            }
+        }
+    }
+    put(out,
+        "<circle class=\"point channel-0\" cx=\"380\" cy=\"270\" r=\"5\"/>"
+        "<text x=\"390\" y=\"274\">channel 0</text>"
+        "<circle class=\"point channel-1\" cx=\"380\" cy=\"288\" r=\"3.5\"/>"
+        "<text x=\"390\" y=\"292\">channel 1</text>\n</svg>\n");
+    if (check.analogReadErrorMv < 0.0) {
+        return;
+    }
+    put(out,
+        "<table id=\"analog-readings\">\n<tr><th>step</th><th>channel</th><th>driven "
+        "(V)</th><th>read (V)</th><th>error (mV)</th></tr>\n");
+    for (int step = 0; step < verdicts::kSteps; ++step) {
+        for (int channel = 0; channel < kAnalogChannels; ++channel) {
+            const auto s = static_cast<std::size_t>(step);
+            const auto c = static_cast<std::size_t>(channel);
+            const double driven = verdicts::outputVolts(verdicts::kSweep[s][c]);
+            const double read = verdicts::inputVolts(check.analogRead[s][c]);
+            put(out, "<tr><td>");
+            putLong(out, step + 1);
+            put(out, "</td><td>");
+            putLong(out, channel);
+            put(out, "</td><td>");
+            putFixed(out, driven, 4);
+            put(out, "</td><td>");
+            putFixed(out, read, 4);
+            put(out, "</td><td>");
+            report_format::Fixed text{};
+            put(out, report_format::formatFixed(text, (read - driven) * 1000.0, 2, true)
+                         ? text.data()
+                         : "");
+            put(out, "</td></tr>\n");
+        }
+    }
+    put(out, "</table>\n");
+}
+
+// --- A check --------------------------------------------------------------
+
+void putCheck(Out out, const CheckResult &check, const Report &report) {
+    const char *name = report_format::checkName(check.check);
+    put(out, "<section class=\"check\" id=\"check-");
+    put(out, name);
+    put(out, "\" data-result=\"");
+    put(out, verdictName(check.verdict));
+    put(out, "\">\n<h2>");
+    put(out, name);
+    put(out, ": <span class=\"");
+    put(out, verdictName(check.verdict));
+    put(out, "\">");
+    put(out, verdictWord(check.verdict));
+    put(out, "</span>, ");
+    putLong(out, check.calls);
+    put(out, check.calls == 1 ? " call in " : " calls in ");
+    report_format::putMilliseconds(out, check.durationUs);
+    put(out, " ms</h2>\n");
+    const report_markup::Sentences sentences = report_markup::sentencesOf(check, report);
+    if (check.verdict == Verdict::Error || sentences.lines.length > 0) {
+        put(out, "<ul class=\"sentences\">\n");
+        if (check.verdict == Verdict::Error) {
+            report_format::Text what;
+            writeErrorSentence(what, check, report);
+            put(out, "<li>");
+            putEscaped(out, what.bytes.data(), what.length);
+            put(out, ".</li>\n");
+        }
+        const char *line = sentences.lines.bytes.data();
+        const char *end = line + sentences.lines.length;
+        while (line < end) {
+            const char *stop = std::find(line, end, '\n');
+            put(out, "<li>");
+            putEscaped(out, line, static_cast<std::size_t>(stop - line));
+            put(out, "</li>\n");
+            line = stop + 1;
+        }
+        put(out, "</ul>\n");
+    }
+    switch (check.check) {
+        case Check::Digital:
+            putCable(out, check);
+            break;
+        case Check::Counter:
+            if (check.passes > 0) {
+                putCounter(out, check);
+            }
+            break;
+        case Check::Analog:
+            putAnalog(out, check, report);
+            break;
+    }
+    put(out, "</section>\n");
+}
+
+}  // namespace
+
+void writeHtml(std::FILE *out, const Report &report) {
+    put(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
+    put(out, "board-check ");
+    put(out, verdictWord(report.result));
+    if (report.serial[0] != '\0') {
+        put(out, ": ");
+        putEscaped(out, report.serial);
+    }
+    put(out, "</title>\n<style>\n");
+    put(out, kStyle);
+    put(out, "</style>\n</head>\n<body>\n");
+    putHeader(out, report);
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    put(out, "</body>\n</html>\n");
+}
+
+}  // namespace report

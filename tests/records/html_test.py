@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""board-check's HTML record, in a real browser.
+
+    html_test.py CHROMIUM XMLLINT WORK_DIR PROGRAM [PREFIX...]
+
+For each case one run writes the record; the record must be well-formed,
+refer to nothing outside itself and hold no script; headless chromium must
+load it without a console message from the page, and its DOM must hold one
+wire element per wire with its verdict, the plot's points at the voltages
+driven and read, and the counter's count; printed, it must be A4.
+"""
+import html.parser
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+chromium, xmllint, work, program, prefix = sys.argv[1:5] + [sys.argv[5:]]
+os.environ["LC_ALL"] = "C.UTF-8"  # Wine reads the command line in the locale's encoding
+# The board's lock in a folder of this run's own, so that parallel tests
+# on board 0 do not refuse each other.
+os.makedirs(os.path.join(work, "locks"), exist_ok=True)
+os.environ["DIO_LOCK_DIR"] = os.path.join(work, "locks")
+failed = []
+
+SERIAL = "SN <&\"'> \u00fc\u03a9"
+
+# The analog sweep's outputs in volts, from the board's output range: -5 V
+# at count 0, +5 V at 65536, so 1024 is -4.84375 V.
+SWEEP = {0: [-4.8438, -2.5, 0.0, 2.5, 4.8438], 1: [0.0, 2.5, 4.8438, -4.8438, -2.5]}
+
+
+def fail(case, message):
+    failed.append(f"{case}: {message}")
+    print(f"FAIL: {case}: {message}")
+
+
+class Elements(html.parser.HTMLParser):
+    """Every element's tag and attributes, and the text of <style>."""
+
+    def __init__(self):
+        super().__init__()
+        self.elements = []
+        self.style = ""
+        self.in_style = False
+
+    def handle_starttag(self, tag, attrs):
+        self.elements.append((tag, dict(attrs)))
+        self.in_style = tag == "style"
+
+    def handle_startendtag(self, tag, attrs):
+        self.elements.append((tag, dict(attrs)))
+
+    def handle_endtag(self, tag):
+        self.in_style = False
+
+    def handle_data(self, data):
+        if self.in_style:
+            self.style += data
+
+
+def parse(text):
+    parser = Elements()
+    parser.feed(text)
+    return parser
+
+
+def chromium_run(folder, *arguments):
+    profile = os.path.join(folder, "profile")
+    shutil.rmtree(profile, ignore_errors=True)
+    command = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0", *arguments]
+    return subprocess.run(command, capture_output=True, timeout=120)
+
+
+def classes(attributes):
+    return attributes.get("class", "").split()
+
+
+def check(case, environment, arguments, expected_status, wires, points, counted):
+    folder = os.path.join(work, case.replace(" ", "-") + " \u00e9\u03a9")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    record = os.path.join(folder, "record \u8a66.html")
+    command = prefix + [program] + arguments + [
+        "--serial", SERIAL, "--operator", "Ann", "--html", record, "--no-pause"]
+    result = subprocess.run(command, env={**os.environ, **environment}, capture_output=True,
+                            timeout=120)
+    if result.returncode != expected_status:
+        fail(case, f"exit status {result.returncode}, expected {expected_status}: "
+             f"{result.stderr.decode(errors='replace')}")
+        return
+    with open(record, encoding="utf-8") as f:
+        text = f.read()
+
+    # Well-formed, self-contained, and nothing to run.
+    lint = subprocess.run([xmllint, "--noout", record], capture_output=True)
+    if lint.returncode != 0:
+        fail(case, "not well-formed: " + lint.stderr.decode(errors="replace"))
+    page = parse(text)
+    for tag, attributes in page.elements:
+        if tag in ("script", "link", "img", "iframe", "object", "embed", "base", "image", "use"):
+            fail(case, f"a <{tag}> element")
+        for name, value in attributes.items():
+            if name in ("src", "href", "xlink:href", "action", "srcset", "data") or \
+                    name.startswith("on"):
+                fail(case, f"<{tag} {name}={value!r}>")
+    if re.search(r"url\(|@import", page.style):
+        fail(case, "the style loads something")
+    if "@page { size: A4" not in page.style:
+        fail(case, "no A4 page size")
+
+    # Loaded by a browser: no console message from the page.
+    shown = chromium_run(folder, "--dump-dom", "file://" + record)
+    if shown.returncode != 0:
+        fail(case, "chromium failed: " + shown.stderr.decode(errors="replace")[-500:])
+        return
+    console = [line for line in shown.stderr.decode(errors="replace").splitlines()
+               if ":CONSOLE" in line]
+    if console:
+        fail(case, f"the console: {console}")
+    dom = parse(shown.stdout.decode())
+
+    found = {}
+    for tag, attributes in dom.elements:
+        if tag == "g" and "wire" in classes(attributes):
+            wire = int(attributes["data-wire"])
+            if wire in found:
+                fail(case, f"wire {wire} drawn twice")
+            found[wire] = attributes.get("data-verdict")
+    if found != wires:
+        fail(case, f"wires {found}, expected {wires}")
+
+    plotted = {}
+    for tag, attributes in dom.elements:
+        if tag == "circle" and "point" in classes(attributes) and "data-step" in attributes:
+            key = (int(attributes["data-channel"]), int(attributes["data-step"]))
+            plotted[key] = (float(attributes["data-driven-v"]), float(attributes["data-read-v"]))
+    if set(plotted) != set(points):
+        fail(case, f"points {sorted(plotted)}, expected {sorted(points)}")
+    for (channel, step), read in points.items():
+        driven_read = plotted.get((channel, step))
+        if driven_read is None:
+            continue
+        driven = SWEEP[channel][step - 1]
+        if abs(driven_read[0] - driven) > 0.0002 or abs(driven_read[1] - (driven + read)) > 0.002:
+            fail(case, f"channel {channel} step {step} at {driven_read}, expected driven "
+                 f"{driven} read {driven + read}")
+
+    counters = [a for tag, a in dom.elements if a.get("id") == "counter-picture"]
+    got = int(counters[0]["data-counted"]) if counters else None
+    if got != counted:
+        fail(case, f"counted {got}, expected {counted}")
+    results = [a for tag, a in dom.elements if a.get("id") == "result"]
+    serials = [a for tag, a in dom.elements if a.get("id") == "serial"]
+    if not results or not serials:
+        fail(case, "no result or serial in the header")
+
+    # Printed: A4 pages.
+    pdf = os.path.join(folder, "record.pdf")
+    printed = chromium_run(folder, "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+                           "file://" + record)
+    with open(pdf, "rb") as f:
+        boxes = set(re.findall(rb"/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\]", f.read()))
+    sizes = {(round(float(w) / 72 * 25.4), round(float(h) / 72 * 25.4)) for w, h in boxes}
+    if printed.returncode != 0 or sizes != {(210, 297)}:
+        fail(case, f"printed on pages of {sizes} mm, not A4")
+
+
+GOOD = {n: "good" for n in range(8)}
+ALL_POINTS = {(c, s): 0.0 for c in (0, 1) for s in range(1, 6)}
+
+check("all pass", {}, ["all"], 0, GOOD, ALL_POINTS, 5)
+check("shorted, swapped, stuck; the counter and channel 1 off",
+      {"DIO_SIM_FAULTS": "wire2-5:short,wire0-7:swap,A3:stuck=1,counter:open,"
+                         "analog1:offset=+50"},
+      ["all"], 3,
+      {**GOOD, 0: "swap", 7: "swap", 2: "short", 5: "short", 3: "stuck-high"},
+      {**ALL_POINTS, **{(1, s): 0.05 for s in range(1, 6)}}, 0)
+check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1,
+      {n: "unknown" for n in range(8)}, {}, None)
+
+if failed:
+    sys.exit(1)
+print("PASS: the HTML record in headless chromium")

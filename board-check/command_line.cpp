@@ -20,6 +20,8 @@ constexpr int kMaxRepeat = 1000;
 constexpr double kMinToleranceMv = 0.001;
 constexpr double kMaxToleranceMv = 20000.0;
 constexpr std::size_t kShownCharacters = 40;
+constexpr long kMaxForSeconds = 8760L * 3600L;  // a year
+constexpr unsigned kMaxHoldValue = 255;
 
 // Whether `text` is digits with at most one '.' (none unless `point`), and
 // at least one digit. std::from_chars alone would take a leading '-', and
@@ -153,6 +155,62 @@ Taken takeRepeat(const char *value, Options &options) {
         return Taken::Bad;
     }
     options.repeat = static_cast<int>(number);
+    options.repeatGiven = true;
+    return Taken::Ok;
+}
+
+// Whole seconds, minutes or hours: digits, then s, m or h. Never zero.
+Taken readDuration(const char *text, long *seconds) {
+    const std::size_t length = std::strlen(text);
+    if (length < 2) {
+        return Taken::Bad;
+    }
+    long scale = 0;
+    switch (text[length - 1]) {
+        case 's':
+            scale = 1;
+            break;
+        case 'm':
+            scale = 60;
+            break;
+        case 'h':
+            scale = 3600;
+            break;
+        default:
+            return Taken::Bad;
+    }
+    long value = 0;
+    bool tooLarge = false;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return Taken::Bad;
+        }
+        if (!tooLarge) {
+            value = value * 10 + (text[i] - '0');
+            tooLarge = value > kMaxForSeconds / scale;
+        }
+    }
+    if (tooLarge) {
+        return Taken::TooLarge;
+    }
+    if (value == 0) {
+        return Taken::Bad;
+    }
+    *seconds = value * scale;
+    return Taken::Ok;
+}
+
+Taken takeFor(const char *value, Options &options) {
+    long seconds = 0;
+    const Taken read = readDuration(value, &seconds);
+    if (read == Taken::Ok) {
+        options.forSeconds = seconds;
+    }
+    return read;
+}
+
+Taken takeUntilFault(const char * /*value*/, Options &options) {
+    options.untilFault = true;
     return Taken::Ok;
 }
 
@@ -187,11 +245,16 @@ constexpr Option kOptionRows[] = {
      .help = "the board number, 0 or more (default 0)",
      .needs = "--board needs a board number: 0 or more",
      .tooLarge = "--board number too large, the largest is 2147483647: ",
-     .take = takeBoard},
-    {.name = "--json", .help = "write the report as one JSON document", .take = takeJson},
+     .take = takeBoard,
+     .modes = kInEveryMode},
+    {.name = "--json",
+     .help = "write the report as one JSON document",
+     .take = takeJson,
+     .modes = kInChecks | kInWatch},
     {.name = "--no-pause",
      .help = "on Windows, never wait for Enter before exiting",
-     .take = takeNoPause},
+     .take = takeNoPause,
+     .modes = kInEveryMode},
     {.name = "--repeat",
      .value = "N",
      .help = "run the checks N times, 1 to 1000 (default 1); a fault\n"
@@ -205,48 +268,70 @@ constexpr Option kOptionRows[] = {
      .needs = "--tolerance-mv needs a tolerance in mV from 0.001 to 20000, such as 20 or 0.5",
      .tooLarge = "--tolerance-mv value too large, the largest is 20000: ",
      .take = takeTolerance},
+    {.name = "--for",
+     .value = "DURATION",
+     .help = "run passes until DURATION is up, such as 90s, 10m or 8h;\n"
+             "with --repeat, N passes at most",
+     .needs = "--for needs a duration such as 90s, 10m or 8h",
+     .tooLarge = "--for duration too long, the longest is 8760h: ",
+     .take = takeFor},
+    {.name = "--until-fault",
+     .help = "stop after the first pass that finds a fault; with --for\n"
+             "or --repeat, when those end at the latest",
+     .take = takeUntilFault},
     {.name = "--serial",
      .value = "S",
      .help = "the unit's serial number or label, for the reports",
      .needs = "--serial needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::serial, true>},
+     .take = takeText<&Options::serial, true>,
+     .modes = kInChecks | kInWatch},
     {.name = "--station",
      .value = "S",
      .help = "the test station (default: this computer's host name)",
      .needs = "--station needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::station, true>},
+     .take = takeText<&Options::station, true>,
+     .modes = kInChecks | kInWatch},
     {.name = "--operator",
      .value = "S",
      .help = "who ran the test; S is printable text of 1 to 64\n"
              "characters for all three",
      .needs = "--operator needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::operatorName, true>},
+     .take = takeText<&Options::operatorName, true>,
+     .modes = kInChecks | kInWatch},
     {.name = "--json-file",
      .value = "PATH",
      .help = "also write the JSON report to the file PATH",
      .needs = "--json-file needs a file path",
-     .take = takeText<&Options::jsonFile, false>},
+     .take = takeText<&Options::jsonFile, false>,
+     .modes = kInChecks | kInWatch},
     {.name = "--junit",
      .value = "PATH",
      .help = "also write the report as JUnit XML, for CI",
      .needs = "--junit needs a file path",
-     .take = takeText<&Options::junitFile, false>},
+     .take = takeText<&Options::junitFile, false>,
+     .modes = kInChecks | kInWatch},
     {.name = "--html",
      .value = "PATH",
      .help = "also write the report as an HTML test record",
      .needs = "--html needs a file path",
-     .take = takeText<&Options::htmlFile, false>},
+     .take = takeText<&Options::htmlFile, false>,
+     .modes = kInChecks | kInWatch},
     {.name = "--append",
      .value = "PATH",
      .help = "add the JSON report as one line to the file PATH (JSON\n"
              "Lines); every file is written whole or not at all",
      .needs = "--append needs a file path",
-     .take = takeText<&Options::appendFile, false>},
+     .take = takeText<&Options::appendFile, false>,
+     .modes = kInChecks | kInWatch},
     {.name = "--help",
      .alias = "-h",
      .help = "print this text and drive nothing",
-     .action = Action::Help},
-    {.name = "--version", .help = "print the version and drive nothing", .action = Action::Version},
+     .action = Action::Help,
+     .modes = kInEveryMode},
+    {.name = "--version",
+     .help = "print the version and drive nothing",
+     .action = Action::Version,
+     .modes = kInEveryMode},
 };
 
 // How Windows programs are asked for help; not shown in the usage.
@@ -263,6 +348,9 @@ constexpr const char *kAbout =
     "Checks (digital alone when none is named; each named runs once, in this\n"
     "order):\n";
 constexpr const char *kAllHelp = "all three";
+constexpr const char *kModesAbout =
+    "\n"
+    "Modes, named first, for a person at the bench (they need a terminal):\n";
 constexpr const char *kSafety =
     "\n"
     "WARNING: the checks DRIVE the lines of both ports and the analog outputs.\n"
@@ -278,8 +366,10 @@ constexpr const char *kEnding =
     "counts.\n"
     "\n"
     "Exit status: 0 every check passed, 3 a check found a fault, 1 a library\n"
-    "call failed, 2 usage error; stopped by a signal, 128 + its number: 130\n"
-    "SIGINT (Ctrl+C), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
+    "call failed or another program holds the board, 2 usage error; stopped\n"
+    "by a signal, 128 + its number: 130 SIGINT (Ctrl+C), 143 SIGTERM, 129\n"
+    "SIGHUP, 131 SIGQUIT. watch exits 0 when no wire was ever wrong, 3\n"
+    "otherwise; hold exits 0 when ended by a key or Ctrl-C.\n";
 
 // Where the help of a table's row starts, counted from the line's start.
 constexpr std::size_t kCheckColumn = 12;
@@ -334,11 +424,10 @@ void putRow(Text &text, const char *label1, const char *label2, std::size_t colu
     }
 }
 
-Text buildUsage() {
-    Text text;
-    text.put("usage: board-check");
+// The options that `mode` takes, as "[--name VALUE]" each.
+void putSynopsisOptions(Text &text, unsigned mode) {
     for (const Option &option : kOptions) {
-        if (option.action != Action::Run) {
+        if (option.action != Action::Run || (option.modes & mode) == 0) {
             continue;
         }
         text.put(" [");
@@ -349,12 +438,29 @@ Text buildUsage() {
         }
         text.put("]");
     }
+}
+
+Text buildUsage() {
+    Text text;
+    text.put("usage: board-check");
+    putSynopsisOptions(text, kInChecks);
     text.put(" [CHECK...]\n");
+    for (const ModeName &mode : kModeNames) {
+        text.put("       board-check ");
+        text.put(mode.name);
+        text.put(mode.usage);
+        putSynopsisOptions(text, mode.mask);
+        text.put("\n");
+    }
     text.put(kAbout);
     for (const CheckName &check : kCheckNames) {
         putRow(text, check.name, "", kCheckColumn, check.help);
     }
     putRow(text, kAllChecks, "", kCheckColumn, kAllHelp);
+    text.put(kModesAbout);
+    for (const ModeName &mode : kModeNames) {
+        putRow(text, mode.name, "", kCheckColumn, mode.help);
+    }
     text.put(kSafety);
     for (const Option &option : kOptions) {
         std::array<char, 64> label{};
@@ -430,7 +536,82 @@ Action firstAction(int argc, const char *const *argv) {
     return Action::Run;
 }
 
+const ModeName *findMode(const char *argument) {
+    for (const ModeName &mode : kModeNames) {
+        if (std::strcmp(argument, mode.name) == 0) {
+            return &mode;
+        }
+    }
+    return nullptr;
+}
+
+constexpr const char *kHoldNeeds =
+    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal or 0x hex, "
+    "such as A=0x08";
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "A=8", "B=255", "A=0x08": no sign, no spaces, no leading zero in decimal
+// (010 could be meant as octal), one or two hex digits after 0x.
+Taken readHold(const char *text, Options &options) {
+    if ((text[0] != 'A' && text[0] != 'B') || text[1] != '=') {
+        return Taken::Bad;
+    }
+    const char *digits = text + 2;
+    unsigned value = 0;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        const std::size_t count = std::strlen(digits + 2);
+        if (count == 0 || count > 2) {
+            return Taken::Bad;
+        }
+        for (const char *c = digits + 2; *c != '\0'; ++c) {
+            const int digit = hexDigit(*c);
+            if (digit < 0) {
+                return Taken::Bad;
+            }
+            value = value * 16U + static_cast<unsigned>(digit);
+        }
+    } else {
+        long number = 0;
+        const Taken read = readCount(digits, kMaxHoldValue, &number);
+        if (read != Taken::Ok) {
+            return read;
+        }
+        if (digits[0] == '0' && digits[1] != '\0') {
+            return Taken::Bad;
+        }
+        value = static_cast<unsigned>(number);
+    }
+    options.holdPort = text[0];
+    options.holdValue = value;
+    return Taken::Ok;
+}
+
 }  // namespace
+
+const std::array<ModeName, 2> kModeNames = {{
+    {"watch", "",
+     "cycles the digital patterns both ways without end on a live\n"
+     "screen, for finding a loose wire while wiggling the cable; q,\n"
+     "Enter or Ctrl-C ends it and prints the report",
+     kInWatch},
+    {"hold", " PORT=VALUE",
+     "drives VALUE on PORT (A or B) alone, the other port an input,\n"
+     "and shows what the other port reads, for a meter; q, Enter or\n"
+     "Ctrl-C ends it",
+     kInHold},
+}};
 
 const std::span<const Option> kOptions{kOptionRows};
 
@@ -455,10 +636,49 @@ Options parse(int argc, const char *const *argv) {
         return options;
     }
 
+    unsigned mask = kInChecks;
+    const char *modeName = nullptr;
+    int first = 1;
+    if (const ModeName *mode = argc > 1 ? findMode(argv[1]) : nullptr; mode != nullptr) {
+        mask = mode->mask;
+        modeName = mode->name;
+        options.mode = mask == kInWatch ? Mode::Watch : Mode::Hold;
+        first = 2;
+    }
+
     bool checkNamed = false;
-    for (int i = 1; i < argc; ++i) {
+    bool holdNamed = false;
+    for (int i = first; i < argc; ++i) {
         const char *argument = argv[i];
         if (argument[0] != '-') {
+            if (const ModeName *mode = findMode(argument); mode != nullptr) {
+                std::array<char, 96> notFirst{};
+                static_cast<void>(std::snprintf(notFirst.data(), notFirst.size(),
+                                                "%s is a mode and comes first: board-check %s%s",
+                                                mode->name, mode->name, mode->usage));
+                return usageError(notFirst.data(), nullptr);
+            }
+            if (options.mode == Mode::Watch) {
+                return usageError("watch takes no CHECK: ", argument);
+            }
+            if (options.mode == Mode::Hold) {
+                if (holdNamed) {
+                    return usageError("hold drives one port, given once: ", argument);
+                }
+                const Taken taken = readHold(argument, options);
+                if (taken == Taken::TooLarge) {
+                    return usageError("hold value too large, the largest is 255 (0xFF): ",
+                                      argument);
+                }
+                if (taken != Taken::Ok) {
+                    std::array<char, 128> notThis{};
+                    static_cast<void>(
+                        std::snprintf(notThis.data(), notThis.size(), "%s, not ", kHoldNeeds));
+                    return usageError(notThis.data(), argument);
+                }
+                holdNamed = true;
+                continue;
+            }
             if (!selectCheck(argument, &options)) {
                 return unknownCheck(argument);
             }
@@ -472,6 +692,12 @@ Options parse(int argc, const char *const *argv) {
         const Option *option = findOption(argument, length);
         if (option == nullptr) {
             return usageError("unknown option ", argument);
+        }
+        if ((option->modes & mask) == 0) {
+            std::array<char, 64> notHere{};
+            static_cast<void>(std::snprintf(notHere.data(), notHere.size(),
+                                            "%s cannot be used with %s", option->name, modeName));
+            return usageError(notHere.data(), nullptr);
         }
         const char *value = equals != nullptr ? equals + 1 : nullptr;
         if (option->value == nullptr) {
@@ -499,11 +725,16 @@ Options parse(int argc, const char *const *argv) {
             return usageError(notThis.data(), value);
         }
     }
+    if (options.mode == Mode::Hold && !holdNamed) {
+        return usageError(kHoldNeeds, nullptr);
+    }
     if (!checkNamed) {
         options.checks[static_cast<std::size_t>(report::Check::Digital)] = true;
     }
     return options;
 }
+
+bool soak(const Options &options) { return options.forSeconds > 0 || options.untilFault; }
 
 const char *usage() {
     static const Text text = buildUsage();

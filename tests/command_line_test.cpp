@@ -134,6 +134,73 @@ TEST(CommandLine, GoodLinesSetTheirOptions) {
     }
 }
 
+// Soak runs and the modes.
+struct ModeCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    command_line::Mode mode;
+    long forSeconds;
+    bool untilFault;
+    bool repeatGiven;
+    char holdPort;
+    unsigned holdValue;
+};
+
+TEST(CommandLine, SoakRunsAndModesSetTheirOptions) {
+    using command_line::Mode;
+    const ModeCase cases[] = {
+        {"no soak", {}, Mode::Checks, 0, false, false, 0, 0},
+        {"--for 90s", {"--for", "90s"}, Mode::Checks, 90, false, false, 0, 0},
+        {"--for=10m", {"--for=10m"}, Mode::Checks, 600, false, false, 0, 0},
+        {"--for 8h", {"all", "--for", "8h"}, Mode::Checks, 28800, false, false, 0, 0},
+        {"--for 1s", {"--for", "1s"}, Mode::Checks, 1, false, false, 0, 0},
+        {"--for 8760h, a year", {"--for", "8760h"}, Mode::Checks, 31536000, false, false, 0, 0},
+        {"--for 007m", {"--for", "007m"}, Mode::Checks, 420, false, false, 0, 0},
+        {"--until-fault", {"--until-fault"}, Mode::Checks, 0, true, false, 0, 0},
+        {"both, with --repeat",
+         {"--until-fault", "--repeat", "5", "--for", "2m"},
+         Mode::Checks,
+         120,
+         true,
+         true,
+         0,
+         0},
+        {"watch", {"watch"}, Mode::Watch, 0, false, false, 0, 0},
+        {"watch with its options",
+         {"watch", "--board", "2", "--json", "--no-pause"},
+         Mode::Watch,
+         0,
+         false,
+         false,
+         0,
+         0},
+        {"hold A=0x08", {"hold", "A=0x08"}, Mode::Hold, 0, false, false, 'A', 8},
+        {"hold B=255", {"hold", "B=255"}, Mode::Hold, 0, false, false, 'B', 255},
+        {"hold A=0", {"hold", "A=0"}, Mode::Hold, 0, false, false, 'A', 0},
+        {"hold B=0XfF", {"hold", "B=0XfF"}, Mode::Hold, 0, false, false, 'B', 255},
+        {"hold A=0x0", {"hold", "A=0x0"}, Mode::Hold, 0, false, false, 'A', 0},
+        {"hold, options first",
+         {"hold", "--board=1", "--no-pause", "B=7"},
+         Mode::Hold,
+         0,
+         false,
+         false,
+         'B',
+         7},
+    };
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Options options = parseLine(c.arguments);
+        ASSERT_EQ(options.action, Action::Run) << options.error.data();
+        EXPECT_EQ(options.mode, c.mode);
+        EXPECT_EQ(options.forSeconds, c.forSeconds);
+        EXPECT_EQ(options.untilFault, c.untilFault);
+        EXPECT_EQ(options.repeatGiven, c.repeatGiven);
+        EXPECT_EQ(options.holdPort, c.holdPort);
+        EXPECT_EQ(options.holdValue, c.holdValue);
+    }
+}
+
 struct BadCase {
     const char *name;
     std::vector<std::string> arguments;
@@ -146,6 +213,12 @@ const std::string kToleranceNeeds =
     "--tolerance-mv needs a tolerance in mV from 0.001 to 20000, such as 20 or 0.5";
 const std::string kTooLarge = "--tolerance-mv value too large, the largest is 20000: ";
 const std::string kUseChecks = ": use digital, counter, analog or all";
+const std::string kForNeeds = "--for needs a duration such as 90s, 10m or 8h";
+const std::string kForTooLong = "--for duration too long, the longest is 8760h: ";
+const std::string kHoldNeeds =
+    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal or 0x hex, "
+    "such as A=0x08";
+const std::string kHoldTooLarge = "hold value too large, the largest is 255 (0xFF): ";
 
 const std::vector<BadCase> &badCases() {
     static const std::vector<BadCase> cases = {
@@ -232,6 +305,63 @@ const std::vector<BadCase> &badCases() {
         {"--tolerance-mv 1e-301 in digits",
          {"--tolerance-mv", "0." + digits(300, '0') + "1"},
          kToleranceNeeds + ", not \"0." + digits(38, '0') + "...\""},
+
+        {"--for missing", {"--for"}, kForNeeds},
+        {"--for without a unit", {"--for", "90"}, kForNeeds + ", not \"90\""},
+        {"--for 0s", {"--for", "0s"}, kForNeeds + ", not \"0s\""},
+        {"--for a unit alone", {"--for", "s"}, kForNeeds + ", not \"s\""},
+        {"--for in capitals", {"--for", "10M"}, kForNeeds + ", not \"10M\""},
+        {"--for in days", {"--for", "2d"}, kForNeeds + ", not \"2d\""},
+        {"--for a fraction", {"--for", "1.5h"}, kForNeeds + ", not \"1.5h\""},
+        {"--for two units", {"--for", "1h30m"}, kForNeeds + ", not \"1h30m\""},
+        {"--for a sign", {"--for", "+5m"}, kForNeeds + ", not \"+5m\""},
+        {"--for a space", {"--for", "5 m"}, kForNeeds + ", not \"5 m\""},
+        {"--for a word", {"--for", "10min"}, kForNeeds + ", not \"10min\""},
+        {"--for empty", {"--for="}, kForNeeds + ", not \"\""},
+        {"--for just over a year", {"--for", "8761h"}, kForTooLong + "\"8761h\""},
+        {"--for in seconds, too long", {"--for", "31536001s"}, kForTooLong + "\"31536001s\""},
+        {"--for 30 digits",
+         {"--for", digits(30, '9') + "s"},
+         kForTooLong + "\"" + digits(30, '9') + "s\""},
+        {"--until-fault with a value",
+         {"--until-fault=1"},
+         "--until-fault takes no value: \"--until-fault=1\""},
+
+        {"watch with a check", {"watch", "digital"}, "watch takes no CHECK: \"digital\""},
+        {"watch with --repeat", {"watch", "--repeat", "3"}, "--repeat cannot be used with watch"},
+        {"watch with --for", {"watch", "--for=1m"}, "--for cannot be used with watch"},
+        {"watch with --until-fault",
+         {"watch", "--until-fault"},
+         "--until-fault cannot be used with watch"},
+        {"watch with --tolerance-mv",
+         {"watch", "--tolerance-mv", "5"},
+         "--tolerance-mv cannot be used with watch"},
+        {"watch not first",
+         {"--board", "1", "watch"},
+         "watch is a mode and comes first: board-check watch"},
+        {"hold not first",
+         {"digital", "hold"},
+         "hold is a mode and comes first: board-check hold PORT=VALUE"},
+        {"watch twice", {"watch", "watch"}, "watch is a mode and comes first: board-check watch"},
+        {"hold without a value", {"hold"}, kHoldNeeds},
+        {"hold with --json", {"hold", "A=1", "--json"}, "--json cannot be used with hold"},
+        {"hold with --repeat", {"hold", "A=1", "--repeat=2"}, "--repeat cannot be used with hold"},
+        {"hold two ports", {"hold", "A=1", "B=2"}, "hold drives one port, given once: \"B=2\""},
+        {"hold port C", {"hold", "C=1"}, kHoldNeeds + ", not \"C=1\""},
+        {"hold a small port name", {"hold", "a=1"}, kHoldNeeds + ", not \"a=1\""},
+        {"hold no =", {"hold", "A1"}, kHoldNeeds + ", not \"A1\""},
+        {"hold no value", {"hold", "A="}, kHoldNeeds + ", not \"A=\""},
+        {"hold a sign", {"hold", "A=-1"}, kHoldNeeds + ", not \"A=-1\""},
+        {"hold a leading zero", {"hold", "A=010"}, kHoldNeeds + ", not \"A=010\""},
+        {"hold a space", {"hold", "A= 1"}, kHoldNeeds + ", not \"A= 1\""},
+        {"hold 0x alone", {"hold", "A=0x"}, kHoldNeeds + ", not \"A=0x\""},
+        {"hold three hex digits", {"hold", "A=0x0FF"}, kHoldNeeds + ", not \"A=0x0FF\""},
+        {"hold a bad hex digit", {"hold", "B=0x1G"}, kHoldNeeds + ", not \"B=0x1G\""},
+        {"hold a check's name", {"hold", "digital"}, kHoldNeeds + ", not \"digital\""},
+        {"hold 256", {"hold", "A=256"}, kHoldTooLarge + "\"A=256\""},
+        {"hold 20 digits",
+         {"hold", "B=" + digits(20, '9')},
+         kHoldTooLarge + "\"B=" + digits(20, '9') + "\""},
 
         {"unknown check", {"digtal"}, "unknown check \"digtal\"" + kUseChecks},
         {"check in capitals", {"Digital"}, "unknown check \"Digital\"" + kUseChecks},
@@ -453,9 +583,13 @@ std::vector<std::string> lines(const std::string &text) {
 TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
     const std::string usage = command_line::usage();
     EXPECT_EQ(usage.rfind("usage: board-check [--board N] [--json] [--no-pause] [--repeat N] "
-                          "[--tolerance-mv X] [--serial S] [--station S] [--operator S] "
-                          "[--json-file PATH] [--junit PATH] [--html PATH] [--append PATH] "
-                          "[CHECK...]\n",
+                          "[--tolerance-mv X] [--for DURATION] [--until-fault] [--serial S] "
+                          "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
+                          "[--html PATH] [--append PATH] [CHECK...]\n"
+                          "       board-check watch [--board N] [--json] [--no-pause] [--serial S] "
+                          "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
+                          "[--html PATH] [--append PATH]\n"
+                          "       board-check hold PORT=VALUE [--board N] [--no-pause]\n",
                           0),
               0U);
     ASSERT_FALSE(usage.empty());
@@ -471,10 +605,10 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
         EXPECT_NE(usage.find(fact), std::string::npos);
     }
 
-    // Beyond the first, every line fits an 80-column console.
+    // Beyond the synopsis, every line fits an 80-column console.
     const std::vector<std::string> all = lines(usage);
     ASSERT_GT(all.size(), 10U);
-    for (std::size_t i = 1; i < all.size(); ++i) {
+    for (std::size_t i = 3; i < all.size(); ++i) {
         SCOPED_TRACE(all[i]);
         EXPECT_LE(all[i].size(), 79U);
     }
@@ -504,6 +638,12 @@ TEST(CommandLine, EveryRowOfTheTablesIsParsedAndShown) {
             EXPECT_EQ(alone.action, Action::UsageError);
             EXPECT_STREQ(alone.error.data(), option.needs);
         }
+    }
+    for (const command_line::ModeName &mode : command_line::kModeNames) {
+        SCOPED_TRACE(mode.name);
+        EXPECT_NE(usage.find(std::string("\n  ") + mode.name + " "), std::string::npos);
+        EXPECT_NE(usage.find(std::string("\n       board-check ") + mode.name + mode.usage + " ["),
+                  std::string::npos);
     }
     for (std::size_t i = 0; i < command_line::kCheckNames.size(); ++i) {
         const char *name = command_line::kCheckNames[i].name;

@@ -80,14 +80,14 @@ Outcome outcome(const Session &session, bool completed) {
     return completed && stopRequest.load() == 0 ? Outcome::Done : Outcome::Stopped;
 }
 
+}  // namespace
+
 // Both ports end as inputs: the last two calls, both made whatever happened.
 Outcome restorePorts(Session &session, bool completed) {
     restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_A, 0));
     restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_B, 0));
     return outcome(session, completed);
 }
-
-}  // namespace
 
 Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA) {
     // B drives only once A is an input.
@@ -129,6 +129,29 @@ Outcome analog(Session &session, verdicts::AnalogReadings &read) {
         restoring(session, 1, drvAOut(session.board, channel, verdicts::kZeroVolts));
     }
     return outcome(session, completed);
+}
+
+Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA) {
+    const bool inputs =
+        first ? configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 0)
+              : configPort(session, DRV_PORT_B, 0);
+    const bool completed = inputs && configPort(session, DRV_PORT_A, 1) &&
+                           drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
+                           configPort(session, DRV_PORT_A, 0) &&
+                           configPort(session, DRV_PORT_B, 1) &&
+                           drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
+    return outcome(session, completed);
+}
+
+Outcome holdStart(Session &session, int port, unsigned value) {
+    const bool completed = configPort(session, DRV_PORT_A, 0) &&
+                           configPort(session, DRV_PORT_B, 0) && configPort(session, port, 1) &&
+                           write(session, port, value);
+    return outcome(session, completed);
+}
+
+Outcome holdRead(Session &session, int port, std::uint8_t &lines) {
+    return outcome(session, read(session, port, lines));
 }
 
 }  // namespace checks

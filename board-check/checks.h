@@ -48,6 +48,25 @@ Outcome counter(Session &session, verdicts::CounterReadings &read);
 constexpr long kAnalogCalls = 22;
 Outcome analog(Session &session, verdicts::AnalogReadings &read);
 
+// watch: one cycle of the digital patterns, A driving then B driving,
+// without the restore. The first cycle starts with both ports as inputs (33
+// calls); each later one makes B an input before A drives (32 calls). Made
+// an input first, the other port never drives while one is made an output.
+constexpr long kFirstCycleCalls = 33;
+constexpr long kCycleCalls = 32;
+Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA);
+
+// hold: both ports as inputs, then `port` (DRV_PORT_A or DRV_PORT_B) an
+// output driving `value`: 4 calls. The other port stays an input.
+constexpr long kHoldStartCalls = 4;
+Outcome holdStart(Session &session, int port, unsigned value);
+// One read of `port`, the input, while the other holds.
+Outcome holdRead(Session &session, int port, std::uint8_t &lines);
+
+// Both ports as inputs, whatever happened before (2 calls): what watch and
+// hold end with. `completed` is false when the mode was cut short.
+Outcome restorePorts(Session &session, bool completed);
+
 }  // namespace checks
 
 #endif  // BOARD_CHECK_CHECKS_H

@@ -1,5 +1,6 @@
 #include "judge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -63,12 +64,15 @@ void judgeDigital(report::CheckResult &check) {
     }
     const report::DigitalReadings &first = check.readings[0];
     const unsigned changing = check.changingWires;
+    // Steady wires read alike in every pass: seen from the first to the last.
     const digital::Diagnosis diagnosis =
         digital::diagnose(withGoodWires(first.aToB, changing), withGoodWires(first.bToA, changing));
     for (int i = 0; i < diagnosis.faultCount; ++i) {
         report::Fault fault;
         fault.wiring = diagnosis.faults[at(i)];
         fault.passes = check.passes;
+        fault.firstSeenMs = check.firstPassMs;
+        fault.lastSeenMs = check.lastPassMs;
         addJudged(check, fault);
     }
     check.nothingDriven = changing == 0 && diagnosis.nothingDriven;
@@ -77,10 +81,19 @@ void judgeDigital(report::CheckResult &check) {
         fault.kind = report::Kind::Intermittent;
         fault.intermittent = true;
         fault.passes = check.passes;
+        bool seenWrong = false;
         for (int n = 0; n < digital::kWires; ++n) {
             if (bitOf(changing, n)) {
                 fault.passesWrong[at(fault.wiring.wireCount)] = check.wrongPasses[at(n)];
                 fault.wiring.wires[at(fault.wiring.wireCount++)] = n;
+                // Seen whenever one of its wires read wrong.
+                if (check.wrongPasses[at(n)] > 0) {
+                    fault.firstSeenMs = seenWrong
+                                            ? std::min(fault.firstSeenMs, check.firstWrongMs[at(n)])
+                                            : check.firstWrongMs[at(n)];
+                    fault.lastSeenMs = std::max(fault.lastSeenMs, check.lastWrongMs[at(n)]);
+                    seenWrong = true;
+                }
             }
         }
         addJudged(check, fault);
@@ -106,12 +119,33 @@ unsigned wrongWires(const digital::Readings &aToB, const digital::Readings &bToA
     return wrong;
 }
 
+void passTime(report::CheckResult &check, std::int64_t utcMs) { check.passMs = utcMs; }
+
+namespace {
+
+// The pass being added, in the check's span of time.
+void notePass(report::CheckResult &check) {
+    if (check.passes == 0) {
+        check.firstPassMs = check.passMs;
+    }
+    check.lastPassMs = check.passMs;
+    ++check.passes;
+}
+
+}  // namespace
+
 void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
                     const digital::Readings &bToA) {
-    ++check.passes;
+    notePass(check);
     const unsigned wrong = wrongWires(aToB, bToA);
     for (int n = 0; n < digital::kWires; ++n) {
-        check.wrongPasses[at(n)] += static_cast<int>(bitOf(wrong, n));
+        if (bitOf(wrong, n)) {
+            if (check.wrongPasses[at(n)] == 0) {
+                check.firstWrongMs[at(n)] = check.passMs;
+            }
+            check.lastWrongMs[at(n)] = check.passMs;
+            ++check.wrongPasses[at(n)];
+        }
     }
     if (check.readingSetCount > 0) {
         const report::DigitalReadings &first = check.readings[0];
@@ -155,6 +189,7 @@ void mergeFault(report::CheckResult &check, const report::Fault &fault) {
             ++seen.passes;
             seen.stepsAtTop |= fault.stepsAtTop;
             seen.stepsAtBottom |= fault.stepsAtBottom;
+            seen.lastSeenMs = check.passMs;
             if (std::fabs(fault.errorMv) > std::fabs(seen.errorMv)) {
                 seen.errorMv = fault.errorMv;
             }
@@ -165,11 +200,13 @@ void mergeFault(report::CheckResult &check, const report::Fault &fault) {
         report::Fault &added = check.faults[at(check.faultCount++)];
         added = fault;
         added.passes = 1;
+        added.firstSeenMs = check.passMs;
+        added.lastSeenMs = check.passMs;
     }
 }
 
 void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings &read) {
-    ++check.passes;
+    notePass(check);
     std::array<report::Fault, 2> faults{};
     const int count = verdicts::counterFaults(read, faults);
     if (check.passes == 1 || (count > 0 && !check.counterReadFaulty)) {
@@ -183,7 +220,7 @@ void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings 
 
 void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &read,
                    double toleranceMv) {
-    ++check.passes;
+    notePass(check);
     const verdicts::AnalogVerdict verdict = verdicts::analogVerdict(read, toleranceMv);
     const double largest =
         std::fmax(std::fabs(verdict.worstErrorMv[0]), std::fabs(verdict.worstErrorMv[1]));

@@ -9,6 +9,8 @@
 #ifndef BOARD_CHECK_JUDGE_H
 #define BOARD_CHECK_JUDGE_H
 
+#include <cstdint>
+
 #include "diagnosis.h"
 #include "report.h"
 #include "verdicts.h"
@@ -17,6 +19,10 @@ namespace judge {
 
 // A check that has read nothing yet.
 report::CheckResult start(report::Check check);
+
+// The time of the pass about to be added: UTC, milliseconds since 1970.
+// Every fault then knows the first and the last pass that saw it.
+void passTime(report::CheckResult &check, std::int64_t utcMs);
 
 // One pass that ran to its end.
 void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,

@@ -10,6 +10,8 @@
 #include "report_file.h"
 #include "report_writers.h"
 #include "runner.h"
+#include "terminal.h"
+#include "watch.h"
 
 namespace {
 
@@ -68,6 +70,79 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
     return written;
 }
 
+// The text report as the run goes: the header before the first call, each
+// check's lines as soon as it is done. A progress line on standard error
+// when that is a terminal, shown once the run has lasted a second, erased
+// before anything else is written and at the end.
+struct Live {
+    bool text = false;
+    bool progressLine = false;
+};
+
+void started(void *context, const report::Report &report) {
+    const auto *live = static_cast<const Live *>(context);
+    if (live->text) {
+        report::writeTextHeader(stdout, report);
+        static_cast<void>(std::fflush(stdout));
+    }
+}
+
+void checkDone(void *context, const report::Report &report, int index) {
+    const auto *live = static_cast<const Live *>(context);
+    if (live->text) {
+        terminal::eraseLine();
+        report::writeTextCheck(stdout, report, index);
+        static_cast<void>(std::fflush(stdout));
+    }
+}
+
+void showProgress(void *context, const progress::State &state) {
+    const auto *live = static_cast<const Live *>(context);
+    if (live->progressLine && state.elapsedSeconds > progress::kShowAfterSeconds) {
+        terminal::showLine(progress::format(state).data());
+    }
+}
+
+// watch and hold on the console.
+void drawOnConsole(void * /*context*/, const char *text, int rows) {
+    terminal::drawScreen(text, rows);
+}
+
+char keyOnConsole(void * /*context*/, int waitMs) { return terminal::readKey(waitMs); }
+
+int holdOnConsole(const command_line::Options &options) {
+    const watch::Console console{nullptr, drawOnConsole, keyOnConsole};
+    if (!terminal::startScreen()) {
+        static_cast<void>(
+            std::fputs("board-check: hold cannot read keys from the terminal\n", stderr));
+        return 1;
+    }
+    const watch::HoldEnding held = watch::hold(options, console);
+    terminal::endScreen();
+    const bool atRest = !(held.ending.restoreFailed && held.ending.mayHaveDriven);
+    if (!atRest) {
+        static_cast<void>(std::fputs(
+            "board-check: putting the board back at rest failed: lines may still be driven.\n",
+            stderr));
+        return 1;
+    }
+    if (held.status != 0) {
+        static_cast<void>(std::fprintf(
+            stderr,
+            "board-check: a library call failed with status %d; the board is at rest (ports as "
+            "inputs).\n",
+            held.status));
+        return 1;
+    }
+    if (held.ending.stopSignal != 0) {
+        static_cast<void>(std::fprintf(
+            stderr, "board-check: stopped by %s; the board is at rest (ports as inputs).\n",
+            platform::signalName(held.ending.stopSignal)));
+        return 128 + held.ending.stopSignal;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -89,6 +164,15 @@ int main(int argc, char **argv) {
             break;
     }
 
+    // A live screen needs a person at a console to end it.
+    if (options.mode != command_line::Mode::Checks && !terminal::openConsole()) {
+        static_cast<void>(
+            std::fprintf(stderr,
+                         "board-check: %s needs a terminal, for its screen and its keys; for a run "
+                         "without one use --for, such as board-check all --for 10m\n",
+                         options.mode == command_line::Mode::Watch ? "watch" : "hold"));
+        return kUsageError;
+    }
     // Before anything touches the board or a report file: a second program
     // leaves the running one's board and record alone.
     if (!board_lock::takeOrSay("board-check", options.board)) {
@@ -111,7 +195,31 @@ int main(int argc, char **argv) {
         platform::pauseIfOwnConsole(options.json, options.noPause);
         return 1;
     }
-    const runner::Ending ending = runner::run(options, report);
+    if (options.mode == command_line::Mode::Hold) {
+        return holdOnConsole(options);
+    }
+    runner::Ending ending;
+    if (options.mode == command_line::Mode::Watch) {
+        if (!terminal::startScreen()) {
+            static_cast<void>(
+                std::fputs("board-check: watch cannot read keys from the terminal\n", stderr));
+            return 1;
+        }
+        const watch::Console console{nullptr, drawOnConsole, keyOnConsole};
+        ending = watch::watch(options, report, console);
+        terminal::endScreen();
+    } else {
+        Live live;
+        live.text = !options.json;
+        live.progressLine = terminal::errorIsTerminal();
+        runner::Watcher watcher;
+        watcher.context = &live;
+        watcher.started = started;
+        watcher.checkDone = checkDone;
+        watcher.progress = showProgress;
+        ending = runner::run(options, report, watcher);
+        terminal::eraseLine();
+    }
     const int status = runner::exitStatus(report, ending);
 
     const bool atRest = !(ending.restoreFailed && ending.mayHaveDriven);
@@ -124,8 +232,10 @@ int main(int argc, char **argv) {
     }
     if (options.json) {
         report::writeJson(stdout, report);
-    } else {
+    } else if (options.mode == command_line::Mode::Watch) {
         report::writeText(stdout, report);
+    } else {
+        report::writeTextEnd(stdout, report);
     }
     // A CI job must not take a report that never arrived for a pass.
     bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -46,6 +46,10 @@ struct Fault {
     // Intermittent: in how many passes each of the wires read wrong, in the
     // order of wiring.wires.
     std::array<int, digital::kWires> passesWrong{};
+    // UTC, milliseconds since 1970: the first and the last pass that saw it;
+    // 0 when the passes carried no time.
+    std::int64_t firstSeenMs = 0;
+    std::int64_t lastSeenMs = 0;
 };
 
 constexpr int kMaxFaults = digital::kMaxFaults;
@@ -90,6 +94,15 @@ struct CheckResult {
     int passesNotKept = 0;                           // read yet another set, beyond those kept
     std::array<int, digital::kWires> wrongPasses{};  // passes in which wire n read wrong
     unsigned changingWires = 0;  // bit n: wire n read differently in some passes
+
+    // When the passes ran (UTC ms, as judge::passTime gave them): the pass
+    // being added, the first and the last, and per wire its first and last
+    // pass read wrong.
+    std::int64_t passMs = 0;
+    std::int64_t firstPassMs = 0;
+    std::int64_t lastPassMs = 0;
+    std::array<std::int64_t, digital::kWires> firstWrongMs{};
+    std::array<std::int64_t, digital::kWires> lastWrongMs{};
 };
 
 constexpr int kMaxPath = 4096;
@@ -111,8 +124,17 @@ struct Report {
     // Why no check could run, such as "cbw32.dll not found"; empty when they could.
     std::array<char, kMaxError> error{};
     bool simulated = false;
-    int repeat = 1;
+    int repeat = 1;  // the pass limit; 0: none (a soak run without --repeat)
     double toleranceMv = 20.0;
+    // A soak run: passes until the time is up (forSeconds) or a pass finds
+    // a fault (untilFault); `passes` is how many ran.
+    bool soak = false;
+    long forSeconds = 0;
+    bool untilFault = false;
+    long passes = 0;
+    // A watch: the digital check, one pass a cycle.
+    bool watch = false;
+    long cycles = 0;
     Verdict result = Verdict::Pass;
     int checkCount = 0;
     std::array<CheckResult, kChecks> checks{};

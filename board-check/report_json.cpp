@@ -180,6 +180,14 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
 }
 
+// A soak run's times of a fault.
+void putSeen(std::FILE *out, const Fault &fault) {
+    put(out, ", ");
+    putName(out, "first_seen", report_format::formatUtc(fault.firstSeenMs, true).data());
+    put(out, ", ");
+    putName(out, "last_seen", report_format::formatUtc(fault.lastSeenMs, true).data());
+}
+
 // The sentence the text report shows for the fault.
 void putText(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
     report_format::Text text;
@@ -205,6 +213,9 @@ void putFault(std::FILE *out, const Fault &fault, const CheckResult &check, cons
             putKey(out, "passes_wrong");
             putInts(out, fault.passesWrong, std::clamp(fault.wiring.wireCount, 0, digital::kWires));
             putText(out, fault, check, report);
+            if (report.soak) {
+                putSeen(out, fault);
+            }
             putChar(out, '}');
             return;
         case Kind::CounterMiscount:
@@ -268,6 +279,9 @@ void putFault(std::FILE *out, const Fault &fault, const CheckResult &check, cons
         put(out, "true");
     }
     putText(out, fault, check, report);
+    if (report.soak) {
+        putSeen(out, fault);
+    }
     putChar(out, '}');
 }
 
@@ -353,6 +367,11 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         putKey(out, "nothing_driven");
         put(out, "true");
     }
+    if (report.watch && check.check == Check::Digital) {
+        put(out, ", ");
+        putKey(out, "cycles_wrong");
+        putInts(out, check.wrongPasses, digital::kWires);
+    }
     if (check.dependsOnFaultyWire0) {
         put(out, ", ");
         putKey(out, "depends_on_wires");
@@ -392,7 +411,33 @@ void writeJson(std::FILE *out, const Report &report) {
     put(out, report.simulated ? "true" : "false");
     put(out, ", ");
     putKey(out, "repeat");
-    putLong(out, report.repeat);
+    if (report.repeat > 0) {
+        putLong(out, report.repeat);
+    } else {
+        put(out, "null");
+    }
+    if (report.watch) {
+        put(out, ", ");
+        putName(out, "mode", "watch");
+        put(out, ", ");
+        putKey(out, "cycles");
+        putLong(out, report.cycles);
+    }
+    if (report.soak) {
+        put(out, ", ");
+        putKey(out, "for_seconds");
+        if (report.forSeconds > 0) {
+            putLong(out, report.forSeconds);
+        } else {
+            put(out, "null");
+        }
+        put(out, ", ");
+        putKey(out, "until_fault");
+        put(out, report.untilFault ? "true" : "false");
+        put(out, ", ");
+        putKey(out, "passes");
+        putLong(out, report.passes);
+    }
     put(out, ", ");
     putName(out, "result", verdictName(report.result));
     put(out, ", ");

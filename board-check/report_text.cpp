@@ -391,6 +391,20 @@ void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) 
     }
 }
 
+// A --for duration as given: in hours, minutes or seconds.
+void putDuration(Out out, long seconds) {
+    if (seconds % 3600 == 0) {
+        putLong(out, seconds / 3600);
+        putChar(out, 'h');
+    } else if (seconds % 60 == 0) {
+        putLong(out, seconds / 60);
+        putChar(out, 'm');
+    } else {
+        putLong(out, seconds);
+        putChar(out, 's');
+    }
+}
+
 void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, checkName(check.check));
     put(out, ": ");
@@ -461,7 +475,7 @@ void writeCheckSentences(Out out, const CheckResult &check, const Report &report
     }
 }
 
-void writeText(std::FILE *out, const Report &report) {
+void writeTextHeader(std::FILE *out, const Report &report) {
     put(out, "board-check: board ");
     putLong(out, report.board);
     put(out, ", driver library ");
@@ -473,7 +487,25 @@ void writeText(std::FILE *out, const Report &report) {
     if (report.simulated) {
         put(out, " (simulated board)");
     }
-    if (report.repeat > 1) {
+    if (report.watch) {
+        put(out, ", watched for ");
+        putLong(out, report.cycles);
+        put(out, report.cycles == 1 ? " cycle" : " cycles");
+    } else if (report.soak) {
+        put(out, ", passes");
+        if (report.forSeconds > 0) {
+            put(out, " for ");
+            putDuration(out, report.forSeconds);
+        }
+        if (report.untilFault) {
+            put(out, report.forSeconds > 0 ? " or until a fault" : " until a fault");
+        }
+        if (report.repeat > 0) {
+            put(out, ", ");
+            putLong(out, report.repeat);
+            put(out, " at most");
+        }
+    } else if (report.repeat > 1) {
         put(out, ", ");
         putLong(out, report.repeat);
         put(out, " passes");
@@ -495,16 +527,33 @@ void writeText(std::FILE *out, const Report &report) {
         }
     }
     putChar(out, '\n');
+}
 
-    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
-    for (int i = 0; i < checkCount; ++i) {
-        putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+void writeTextCheck(std::FILE *out, const Report &report, int index) {
+    if (index >= 0 && index < std::clamp(report.checkCount, 0, kChecks)) {
+        putCheck(out, report.checks[static_cast<std::size_t>(index)], report);
+    }
+}
+
+void writeTextEnd(std::FILE *out, const Report &report) {
+    if (report.soak) {
+        putLong(out, report.passes);
+        put(out, report.passes == 1 ? " pass made\n" : " passes made\n");
     }
     put(out, "result: ");
     put(out, verdictWord(report.result));
     put(out, " in ");
     report_format::putMilliseconds(out, report.durationUs);
     put(out, " ms\n");
+}
+
+void writeText(std::FILE *out, const Report &report) {
+    writeTextHeader(out, report);
+    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
+    for (int i = 0; i < checkCount; ++i) {
+        writeTextCheck(out, report, i);
+    }
+    writeTextEnd(out, report);
 }
 
 }  // namespace report

@@ -15,6 +15,13 @@ namespace report {
 constexpr int kJsonFormat = 2;
 
 void writeText(std::FILE *out, const Report &report);
+
+// The text report in its three parts, for a run that writes each as soon as
+// it is known: the header before the first call, each check's lines after
+// its last pass, the end after the last check. writeText is all three.
+void writeTextHeader(std::FILE *out, const Report &report);
+void writeTextCheck(std::FILE *out, const Report &report, int index);
+void writeTextEnd(std::FILE *out, const Report &report);
 void writeJson(std::FILE *out, const Report &report);
 // JUnit XML: one testsuite, one testcase a check.
 void writeJunit(std::FILE *out, const Report &report);

@@ -1,6 +1,8 @@
 #include "runner.h"
 
+#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -63,9 +65,14 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
 
 // What every report says of the run before its first call.
 void begin(const command_line::Options &options, report::Report &report) {
+    const bool soak = command_line::soak(options);
     report.board = options.board;
-    report.repeat = options.repeat;
+    report.repeat = soak && !options.repeatGiven ? 0 : options.repeat;
     report.toleranceMv = options.toleranceMv;
+    report.soak = soak;
+    report.forSeconds = options.forSeconds;
+    report.untilFault = options.untilFault;
+    report.passes = 0;
     report.checkCount = 0;
     report.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
@@ -80,31 +87,96 @@ void refuse(const command_line::Options &options, report::Report &report, const 
     static_cast<void>(std::snprintf(report.error.data(), report.error.size(), "%s", error));
 }
 
-Ending run(const command_line::Options &options, report::Report &report) {
+Ending run(const command_line::Options &options, report::Report &report, const Watcher &watcher) {
     begin(options, report);
     const auto started = std::chrono::steady_clock::now();
+    // A soak run without --repeat has no pass limit.
+    const bool soak = report.soak;
+    const long passLimit = soak && !options.repeatGiven ? LONG_MAX : options.repeat;
+    if (watcher.started != nullptr) {
+        watcher.started(watcher.context, report);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastProgress = start;
+    const auto elapsed = [&start] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::array<bool, report::kChecks> written{};
+    const auto writeCheck = [&](int slot) {
+        judge::conclude(report);
+        written[static_cast<std::size_t>(slot)] = true;
+        if (watcher.checkDone != nullptr) {
+            watcher.checkDone(watcher.context, report, slot);
+        }
+    };
 
     checks::Session session;
     session.board = options.board;
     bool going = checks::stopRequest.load() == 0;
-    for (int pass = 0; going && pass < options.repeat; ++pass) {
+    for (long pass = 0; going && pass < passLimit; ++pass) {
+        if (pass > 0 && options.forSeconds > 0 &&
+            elapsed() >= static_cast<double>(options.forSeconds)) {
+            break;
+        }
+        // Known to be the last pass: each check's lines follow it at once.
+        const bool lastPass = !soak && pass == passLimit - 1;
         int slot = 0;
         for (int check = 0; going && check < report::kChecks; ++check) {
             if (!options.checks[static_cast<std::size_t>(check)]) {
                 continue;
             }
-            report::CheckResult &result = report.checks[static_cast<std::size_t>(slot++)];
+            report::CheckResult &result = report.checks[static_cast<std::size_t>(slot)];
             if (pass == 0) {
                 result = judge::start(static_cast<report::Check>(check));
-                report.checkCount = slot;
+                report.checkCount = slot + 1;
             }
+            judge::passTime(result, utcNowMs());
             going =
                 runOnce(session, result, options.toleranceMv) && checks::stopRequest.load() == 0;
+            if (going && lastPass) {
+                writeCheck(slot);
+            }
+            if (watcher.progress != nullptr &&
+                Clock::now() - lastProgress >= std::chrono::milliseconds(100)) {
+                lastProgress = Clock::now();
+                judge::conclude(report);
+                progress::State state;
+                state.pass = pass + 1;
+                state.check = result.check;
+                state.elapsedSeconds = elapsed();
+                for (int i = 0; i < report.checkCount; ++i) {
+                    state.faults += report.checks[static_cast<std::size_t>(i)].faultCount;
+                }
+                watcher.progress(watcher.context, state);
+            }
+            ++slot;
+        }
+        if (going) {
+            report.passes = pass + 1;
+            if (options.untilFault) {
+                judge::conclude(report);
+                going = report.result != report::Verdict::Fault;
+            }
         }
     }
     report.durationUs = microsecondsSince(started);
     judge::conclude(report);
+    if (checks::stopRequest.load() == 0) {
+        for (int slot = 0; slot < report.checkCount; ++slot) {
+            if (!written[static_cast<std::size_t>(slot)]) {
+                writeCheck(slot);
+            }
+        }
+    }
     return {checks::stopRequest.load(), session.mayHaveDriven, session.restoreFailed};
+}
+
+std::int64_t utcNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 int exitStatus(const report::Report &report, const Ending &ending) {

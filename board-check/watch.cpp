@@ -1,0 +1,143 @@
+#include "watch.h"
+
+#include <chrono>
+#include <csignal>
+
+#include "checks.h"
+#include "drv1208do.h"
+#include "judge.h"
+#include "watch_screen.h"
+
+namespace watch {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRedraw = std::chrono::milliseconds(100);  // at most ten times a second
+constexpr auto kHoldRead = std::chrono::milliseconds(500);
+constexpr int kKeyWaitMs = 50;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Ctrl-C ends a mode as its keys do; any other stop keeps its signal.
+int stopSignal() {
+    const int signal = checks::stopRequest.load();
+    return signal == SIGINT ? 0 : signal;
+}
+
+void drawWatch(const Console &console, const watch_screen::Watch &screen) {
+    int rows = 0;
+    const watch_screen::Text text = watch_screen::watch(screen, rows);
+    console.draw(console.context, text.data(), rows);
+}
+
+}  // namespace
+
+bool endsMode(char key) { return key == 'q' || key == 'Q' || key == '\n'; }
+
+runner::Ending watch(const command_line::Options &options, report::Report &report,
+                     const Console &console) {
+    report.board = options.board;
+    report.repeat = 0;
+    report.watch = true;
+    report.checkCount = 1;
+    report.startedMs = runner::utcNowMs();
+    report::CheckResult &result = report.checks[0];
+    result = judge::start(report::Check::Digital);
+
+    checks::Session session;
+    session.board = options.board;
+    watch_screen::Watch screen;
+    screen.board = options.board;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point drawn = start;
+    drawWatch(console, screen);
+    bool completed = true;
+    for (bool first = true; checks::stopRequest.load() == 0; first = false) {
+        if (endsMode(console.key(console.context, 0))) {
+            break;
+        }
+        digital::Readings aToB{};
+        digital::Readings bToA{};
+        judge::passTime(result, runner::utcNowMs());
+        const long before = session.calls;
+        const checks::Outcome outcome = checks::watchCycle(session, first, aToB, bToA);
+        result.calls += session.calls - before;
+        if (outcome != checks::Outcome::Done) {
+            completed = outcome == checks::Outcome::Stopped && stopSignal() == 0;
+            if (outcome == checks::Outcome::Failed) {
+                judge::addFailedPass(result, session.status);
+            }
+            break;
+        }
+        judge::addDigitalPass(result, aToB, bToA);
+        screen.cycles = result.passes;
+        screen.lastAToB = aToB;
+        screen.lastBToA = bToA;
+        for (std::size_t wire = 0; wire < screen.cyclesWrong.size(); ++wire) {
+            screen.cyclesWrong[wire] = result.wrongPasses[wire];
+        }
+        if (first || Clock::now() - drawn >= kRedraw) {
+            drawn = Clock::now();
+            screen.seconds = since(start);
+            drawWatch(console, screen);
+        }
+    }
+    const long before = session.calls;
+    checks::restorePorts(session, completed);
+    result.calls += session.calls - before;
+    if (session.restoreFailed) {
+        judge::addFailedPass(result, session.status);
+    }
+    screen.seconds = since(start);
+    drawWatch(console, screen);
+    report.cycles = result.passes;
+    report.durationUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    result.durationUs = report.durationUs;
+    judge::conclude(report);
+    return {stopSignal(), session.mayHaveDriven, session.restoreFailed};
+}
+
+HoldEnding hold(const command_line::Options &options, const Console &console) {
+    const int driven = options.holdPort == 'A' ? DRV_PORT_A : DRV_PORT_B;
+    const int reader = options.holdPort == 'A' ? DRV_PORT_B : DRV_PORT_A;
+    checks::Session session;
+    session.board = options.board;
+    watch_screen::Hold screen;
+    screen.board = options.board;
+    screen.driven = options.holdPort;
+    screen.value = options.holdValue;
+
+    const auto draw = [&console, &screen] {
+        int rows = 0;
+        const watch_screen::Text text = watch_screen::hold(screen, rows);
+        console.draw(console.context, text.data(), rows);
+    };
+    draw();
+    bool going = checks::holdStart(session, driven, options.holdValue) == checks::Outcome::Done;
+    Clock::time_point read = Clock::now() - kHoldRead;
+    while (going) {
+        if (Clock::now() - read >= kHoldRead) {
+            read = Clock::now();
+            going = checks::holdRead(session, reader, screen.read) == checks::Outcome::Done;
+            if (!going) {
+                break;
+            }
+            screen.haveRead = true;
+            draw();
+        }
+        going =
+            !endsMode(console.key(console.context, kKeyWaitMs)) && checks::stopRequest.load() == 0;
+    }
+    checks::restorePorts(session, true);
+    HoldEnding ending;
+    ending.ending = {stopSignal(), session.mayHaveDriven, session.restoreFailed};
+    ending.status = session.status;
+    ending.calls = session.calls;
+    return ending;
+}
+
+}  // namespace watch

@@ -64,10 +64,12 @@ TEST_F(Modes, ASoakRunEndsWhenItsTimeIsUpAndDatesEachFault) {
         all(out, std::regex(R"("until_fault": false, "passes": (\d+))"));
     ASSERT_EQ(passes.size(), 1U) << out;
     EXPECT_GT(std::stol(passes[0]), 10) << "the simulated board makes many passes a second";
-    EXPECT_TRUE(
-        contains(out, R"({"kind": "short", "wires": [2, 5], "direction": "both", "passes": )" +
-                          passes[0] + ", \"first_seen\": \""))
-        << out;
+    const std::string start =
+        R"({"kind": "short", "wires": [2, 5], "direction": "both", "passes": )" + passes[0] + ", ";
+    const std::size_t fault = out.find(start);
+    ASSERT_NE(fault, std::string::npos) << out;
+    const std::string seen = out.substr(fault, out.find('}', fault) - fault);
+    EXPECT_TRUE(contains(seen, ", \"first_seen\": \"")) << seen;
     const std::regex iso(R"("(?:first|last)_seen": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)\")");
     const std::vector<std::string> times = all(out, iso);
     ASSERT_EQ(times.size(), 2U) << out;

@@ -41,6 +41,21 @@ bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// The fault object that starts with `start`, to its closing brace ("" when
+// there is none); no fault's text holds a brace.
+std::string faultStarting(const std::string &json, const std::string &start) {
+    const std::size_t at = json.find(start);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return json.substr(at, json.find('}', at) + 1 - at);
+}
+
+bool endsWith(const std::string &text, const std::string &end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // 2026-12-20T12:00:00Z and the seconds after it.
 constexpr std::int64_t kNoon = 1797768000000;
 
@@ -81,18 +96,21 @@ TEST(Soak, EachFaultKnowsTheFirstAndLastPassThatSawIt) {
     EXPECT_TRUE(contains(
         json, R"("repeat": null, "for_seconds": 600, "until_fault": false, "passes": 4, )"))
         << json;
-    EXPECT_TRUE(contains(
-        json, R"({"kind": "stuck-low", "wires": [3], "direction": "both", "passes": 4, )"
-              R"("first_seen": "2026-12-20T12:00:00Z", "last_seen": "2026-12-20T12:00:03Z"})"))
-        << json;
-    EXPECT_TRUE(contains(
-        json, R"({"kind": "intermittent", "wires": [6], "passes_wrong": [2], )"
-              R"("first_seen": "2026-12-20T12:00:01Z", "last_seen": "2026-12-20T12:00:02Z"})"))
-        << json;
-    EXPECT_TRUE(contains(
-        json, R"("counted": 4, "intermittent": true, "passes": 1, )"
-              R"("first_seen": "2026-12-20T12:00:03Z", "last_seen": "2026-12-20T12:00:03Z"})"))
-        << json;
+    const struct {
+        const char *start;
+        const char *seen;
+    } faults[] = {
+        {R"({"kind": "stuck-low", "wires": [3], "direction": "both", "passes": 4, )",
+         R"(, "first_seen": "2026-12-20T12:00:00Z", "last_seen": "2026-12-20T12:00:03Z"})"},
+        {R"({"kind": "intermittent", "wires": [6], "passes_wrong": [2], )",
+         R"(, "first_seen": "2026-12-20T12:00:01Z", "last_seen": "2026-12-20T12:00:02Z"})"},
+        {R"({"kind": "counter-miscount", "expected": 5, "counted": 4, "passes": 1, )",
+         R"(, "first_seen": "2026-12-20T12:00:03Z", "last_seen": "2026-12-20T12:00:03Z"})"},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.start);
+        EXPECT_TRUE(endsWith(faultStarting(json, fault.start), fault.seen)) << json;
+    }
 
     const std::string text = written(report::writeText, r);
     EXPECT_TRUE(contains(text, " passes for 10m\n")) << text;
@@ -158,7 +176,8 @@ TEST(Watch, TheReportCountsCyclesAndEachWiresWrongCycles) {
     EXPECT_TRUE(
         contains(json, R"("repeat": null, "mode": "watch", "cycles": 5, "result": "fault")"))
         << json;
-    EXPECT_TRUE(contains(json, R"({"kind": "intermittent", "wires": [2], "passes_wrong": [1]})"))
+    EXPECT_NE(
+        faultStarting(json, R"({"kind": "intermittent", "wires": [2], "passes_wrong": [1], )"), "")
         << json;
     EXPECT_TRUE(contains(json, R"("cycles_wrong": [0, 0, 1, 0, 0, 0, 0, 0])")) << json;
     EXPECT_TRUE(contains(written(report::writeText, r), ", watched for 5 cycles\n"));

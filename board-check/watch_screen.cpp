@@ -73,13 +73,13 @@ Text watch(const Watch &screen, int &rows) {
                                     screen.cycles, rate, elapsed.data()));
     putRow(text, length, rows, row.data());
     putRow(text, length, rows, "");
-    putRow(text, length, rows, "wire  last cycle                                 cycles wrong");
+    putRow(text, length, rows, "wire  last cycle                                   cycles wrong");
     for (int wire = 0; wire < digital::kWires; ++wire) {
         const long wrong = screen.cyclesWrong[static_cast<std::size_t>(wire)];
         const auto state = screen.cycles > 0 ? wireState(screen.lastAToB, screen.lastBToA, wire)
                                              : std::array<char, 64>{"-"};
         // A wire wrong even once stays marked, whatever the last cycle read.
-        static_cast<void>(std::snprintf(row.data(), row.size(), "%c %d   %-42s %ld",
+        static_cast<void>(std::snprintf(row.data(), row.size(), "%c %d   %-44s %ld",
                                         wrong > 0 ? '!' : ' ', wire, state.data(), wrong));
         putRow(text, length, rows, row.data());
     }

@@ -220,15 +220,15 @@ TEST(Screens, WatchShowsEachWireLastCycleAndItsWrongCycles) {
     EXPECT_EQ(text,
               row("board-check watch: board 0; wiggle the cable. q, Enter or Ctrl-C ends it.") +
                   row("300 cycles, 30.0 a second, 0:00:10 elapsed") + row("") +
-                  row("wire  last cycle                                 cycles wrong") +
-                  row("  0   good                                       0") +
-                  row("! 1   good                                       4") +
-                  row("  2   good                                       0") +
-                  row("  3   good                                       0") +
-                  row("  4   good                                       0") +
-                  row("! 5   WRONG: reads low                           300") +
-                  row("  6   good                                       0") +
-                  row("  7   good                                       0"));
+                  row("wire  last cycle                                   cycles wrong") +
+                  row("  0   good                                         0") +
+                  row("! 1   good                                         4") +
+                  row("  2   good                                         0") +
+                  row("  3   good                                         0") +
+                  row("  4   good                                         0") +
+                  row("! 5   WRONG: reads low                             300") +
+                  row("  6   good                                         0") +
+                  row("  7   good                                         0"));
 }
 
 TEST(Screens, AWireReadingNeitherItsPatternNorAConstantShowsItsBits) {

@@ -92,7 +92,7 @@ function(dio_driver_library target)
 endfunction()
 
 # Makes `target` one of our installed programs. It finds the driver library
-# in ../lib beside its own folder, in the build tree as in an install, and
+# in ../lib/<triplet>/dio-test beside its own folder, in the build tree as in an install, and
 # never in the current folder (no empty RUNPATH entry, which CMake leaves in
 # build-tree paths that it means to rewrite at install). On Windows the
 # programs sit at the top of the install, as a bench PC unpacks them.
@@ -101,7 +101,7 @@ function(dio_program target)
         install(TARGETS ${target} RUNTIME DESTINATION . COMPONENT programs)
     else()
         set_target_properties(${target} PROPERTIES
-            INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+            INSTALL_RPATH "$ORIGIN/../${DIO_PRIVATE_LIBDIR}"
             BUILD_WITH_INSTALL_RPATH ON)
         install(TARGETS ${target} COMPONENT programs)
     endif()

@@ -16,12 +16,42 @@ if(WIN32)
     install(FILES "${PROJECT_BINARY_DIR}/docs/README.txt" "${PROJECT_BINARY_DIR}/docs/LICENSE.txt"
         DESTINATION . COMPONENT programs)
 else()
-    install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT programs)
+    # The licence is in copyright, below.
+    install(FILES README.md docs/dio-test.md docs/board-check.md docs/simulator.md
+        docs/layer.md docs/building.md DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT programs)
+    # What Debian asks of every package: the licence in its machine-readable
+    # form, a changelog and the man pages, compressed as gzip -9n does (no
+    # name or time stamp, so the same sources give the same bytes).
+    set(changelog "${PROJECT_SOURCE_DIR}/cmake/debian/changelog")
+    file(STRINGS "${changelog}" changelog_top LIMIT_COUNT 1)
+    if(NOT changelog_top MATCHES "^dio-test \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "cmake/debian/changelog begins with \"${changelog_top}\": "
+            "its first entry must be this version, ${PROJECT_VERSION}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
+    find_program(GZIP gzip REQUIRED)
+    set(compressed)
+    foreach(source IN ITEMS "${changelog}" "${PROJECT_SOURCE_DIR}/docs/man/dio-test.1"
+            "${PROJECT_SOURCE_DIR}/docs/man/board-check.1")
+        get_filename_component(name "${source}" NAME)
+        set(out "${PROJECT_BINARY_DIR}/docs/${name}")
+        add_custom_command(OUTPUT "${out}.gz"
+            COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${out}"
+            COMMAND "${GZIP}" -9nf "${out}"
+            DEPENDS "${source}" VERBATIM)
+        list(APPEND compressed "${out}.gz")
+    endforeach()
+    add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+    install(FILES cmake/debian/copyright "${PROJECT_BINARY_DIR}/docs/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT programs)
+    install(FILES "${PROJECT_BINARY_DIR}/docs/dio-test.1.gz"
+        "${PROJECT_BINARY_DIR}/docs/board-check.1.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT programs)
 endif()
 
 set(CPACK_PACKAGE_NAME dio-test)
 set(CPACK_PACKAGE_VENDOR "the dio-test authors")
-set(CPACK_PACKAGE_CONTACT "dio-test authors <dio-test@invalid>")
+set(CPACK_PACKAGE_CONTACT "the dio-test authors <dio-test@example.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "digital I/O test and board I/O layer for a 1208DO-type USB DAQ board")
 set(CPACK_PACKAGE_DESCRIPTION [[
@@ -49,7 +79,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # Depends: from the libraries the programs load; libcbw32.so is in the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${CMAKE_INSTALL_LIBDIR}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "usr/${DIO_PRIVATE_LIBDIR}")
 
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_generators.cmake")
 include(CPack)

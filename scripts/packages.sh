@@ -23,8 +23,9 @@ install_missing() {
 # dpkg-dev: dpkg-shlibdeps works out the Debian package's Depends. meson and
 # pkg-config: a test builds a Meson program against the kit.
 # python3-junitparser and libxml2-utils (xmllint): the JUnit file read as CI
-# reads it; chromium: the HTML record shown in a real browser.
+# reads it; chromium: the HTML record shown in a real browser. lintian checks
+# the Debian package; man-db shows the man pages.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind
-    dpkg-dev meson pkg-config python3-junitparser libxml2-utils chromium)
+    dpkg-dev meson pkg-config python3-junitparser libxml2-utils chromium lintian man-db)
 # The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
 WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)

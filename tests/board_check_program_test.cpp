@@ -40,7 +40,7 @@ TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) 
     EXPECT_EQ(result.standardError, "");
     const std::string &out = result.standardOutput;
     EXPECT_TRUE(contains(out, "board 0")) << out;
-    EXPECT_TRUE(contains(out, "/lib/libcbw32.so (simulated board)")) << out;
+    EXPECT_TRUE(contains(out, "/dio-test/libcbw32.so (simulated board)")) << out;
     EXPECT_TRUE(contains(out, "digital: PASS, 36 calls in ")) << out;
     EXPECT_TRUE(contains(out, "\nresult: PASS in ")) << out;
 }
@@ -54,7 +54,7 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
                         R"("serial": null, "station": "[^"]+", "operator": null, "board": 0, )"
                         R"("library": "/)")))
         << out;
-    EXPECT_TRUE(contains(out, "/lib/libcbw32.so\", \"simulated\": true")) << out;
+    EXPECT_TRUE(contains(out, "/dio-test/libcbw32.so\", \"simulated\": true")) << out;
     EXPECT_TRUE(std::regex_search(
         out, std::regex(R"("result": "pass", "duration_s": [0-9]\.[0-9]{6}, "checks": )"
                         R"(\[\{"name": "digital", "result": "pass", "calls": 36, )"
@@ -213,7 +213,7 @@ TEST_F(BoardCheckProgram, SaysSoWhenTheSimulatorAnswersInPlaceOfALibraryTheLoade
     const run::Result result =
         run::program(kProgram, {{"LD_LIBRARY_PATH", work.path}}, run::Terminal::None);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(contains(result.standardOutput, "/lib/libcbw32.so (simulated board)"))
+    EXPECT_TRUE(contains(result.standardOutput, "/dio-test/libcbw32.so (simulated board)"))
         << result.standardOutput;
     EXPECT_FALSE(contains(result.standardOutput, work.path)) << result.standardOutput;
 }

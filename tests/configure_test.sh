@@ -16,10 +16,11 @@ gtest_dir=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A PATH of the build tools alone; the system's program folders are ignored,
+# A PATH of the build tools alone, and gzip, which every Debian system has
+# (the man pages are compressed); the system's program folders are ignored,
 # so no test tool can be found there.
 mkdir "$work/bin"
-for tool in make ar ranlib nm objdump objcopy strip readelf ld as; do
+for tool in make ar ranlib nm objdump objcopy strip readelf ld as gzip; do
     found=$(command -v "$tool") && ln -s "$(realpath "$found")" "$work/bin/$tool"
 done
 ignored="/usr/bin;/bin;/usr/sbin;/sbin;/usr/local/bin;/usr/local/sbin"
@@ -38,12 +39,15 @@ if configure plain; then
         "memcheck.failing_board (valgrind not found)" \
         "install.meson_consumer (meson not found)" \
         "install.meson_consumer and package.deb (pkg-config not found)" \
-        "package.deb (dpkg-shlibdeps not found)"; do
+        "package.deb (dpkg-shlibdeps not found)" \
+        "package.deb_lintian (lintian not found)" \
+        "docs.man_pages (man not found)"; do
         grep -qF -- "-- Not registered: $left_out" "$work/plain.log" ||
             fail "the configure does not say: Not registered: $left_out"
     done
     listed=$(cd "$work/plain" && "$(dirname "$cmake")/ctest" -N 2>&1 | grep -c 'Test *#') || true
-    for name in terminal.loopback_screen memcheck.failing_board install.meson_consumer package.deb; do
+    for name in terminal.loopback_screen memcheck.failing_board install.meson_consumer package.deb \
+        package.deb_lintian docs.man_pages; do
         (cd "$work/plain" && "$(dirname "$cmake")/ctest" -N 2>&1) | grep -qF " $name" &&
             fail "$name is registered though its tool is missing"
     done

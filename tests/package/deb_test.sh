@@ -46,7 +46,7 @@ expect_field() {
 expect_field Package dio-test
 expect_field Version "$version"
 expect_field Architecture "$arch"
-expect_field Maintainer "dio-test authors <dio-test@invalid>"
+expect_field Maintainer "the dio-test authors <dio-test@example.invalid>"
 expect_field Section electronics
 description=$(dpkg-deb -f "$deb" Description | tr '\n' ' ' | tr -s ' ')
 for words in "ships a simulated board" "libcbw32.so" "driver library is the board vendor's, on Windows"; do
@@ -56,29 +56,42 @@ dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE '^ *libc6( |$)' ||
     fail "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"
 
 # Files, without their folders; the CMake package's per-configuration file
-# is named for the build type.
+# is named for the build type. Libraries go in Debian's multiarch folder, the
+# simulated board in a folder of its own there.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 dpkg-deb -c "$deb" > "$work/contents"
 files=$(grep -v '^d' "$work/contents" | awk '{print $NF}' |
     sed 's/drv1208doTargets-[a-z]*\.cmake$/drv1208doTargets-CONFIG.cmake/' | sort)
-expected=$(sort << 'EOF'
+expected=$(sed "s/MULTIARCH/$multiarch/" << 'EOF' | sort
 ./usr/bin/board-check
 ./usr/bin/dio-test
 ./usr/include/cbw32.h
 ./usr/include/drv1208do.h
 ./usr/include/simboard.h
-./usr/lib/cmake/drv1208do/drv1208doConfig.cmake
-./usr/lib/cmake/drv1208do/drv1208doConfigVersion.cmake
-./usr/lib/cmake/drv1208do/drv1208doTargets-CONFIG.cmake
-./usr/lib/cmake/drv1208do/drv1208doTargets.cmake
-./usr/lib/libcbw32.so
-./usr/lib/libdrv1208do.a
-./usr/lib/pkgconfig/drv1208do.pc
-./usr/share/doc/dio-test/LICENSE
+./usr/lib/MULTIARCH/cmake/drv1208do/drv1208doConfig.cmake
+./usr/lib/MULTIARCH/cmake/drv1208do/drv1208doConfigVersion.cmake
+./usr/lib/MULTIARCH/cmake/drv1208do/drv1208doTargets-CONFIG.cmake
+./usr/lib/MULTIARCH/cmake/drv1208do/drv1208doTargets.cmake
+./usr/lib/MULTIARCH/dio-test/libcbw32.so
+./usr/lib/MULTIARCH/libdrv1208do.a
+./usr/lib/MULTIARCH/pkgconfig/drv1208do.pc
 ./usr/share/doc/dio-test/README.md
+./usr/share/doc/dio-test/board-check.md
+./usr/share/doc/dio-test/building.md
+./usr/share/doc/dio-test/changelog.gz
+./usr/share/doc/dio-test/copyright
+./usr/share/doc/dio-test/dio-test.md
+./usr/share/doc/dio-test/layer.md
+./usr/share/doc/dio-test/simulator.md
+./usr/share/man/man1/board-check.1.gz
+./usr/share/man/man1/dio-test.1.gz
 EOF
 )
 [ "$files" = "$expected" ] || fail "files differ from the expected (< got, > expected):
 $(diff <(echo "$files") <(echo "$expected") | grep '^[<>]')"
+# No maintainer scripts: nothing is left for them to do.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -vxE '|control|md5sums') || true
+[ -z "$scripts" ] || fail "control files beyond control and md5sums: $scripts"
 others=$(awk '$2 != "root/root" {print $NF}' "$work/contents")
 [ -z "$others" ] || fail "not owned by root/root: $others"
 for program in ./usr/bin/board-check ./usr/bin/dio-test; do
@@ -89,7 +102,7 @@ done
 root=$work/root
 usr=$root/usr
 dpkg-deb -x "$deb" "$root"
-library=$(realpath "$usr/lib/libcbw32.so")
+library=$(realpath "$usr/lib/$multiarch/dio-test/libcbw32.so")
 
 # No terminal: dio-test runs its 1000 cycles silently; 0 means every call
 # succeeded.
@@ -118,15 +131,15 @@ if run cmake-configure.log "$cmake" -S "$consumer" -B "$work/cmake" -G "$generat
     run cmake-build.log "$cmake" --build "$work/cmake" &&
     run cmake-consumer.log env -u LD_LIBRARY_PATH "$work/cmake/consumer"; then
     found=$(sed -n 's/^drv1208do_DIR:PATH=//p' "$work/cmake/CMakeCache.txt")
-    [ "$(realpath "$found")" = "$(realpath "$usr/lib/cmake/drv1208do")" ] ||
+    [ "$(realpath "$found")" = "$(realpath "$usr/lib/$multiarch/cmake/drv1208do")" ] ||
         fail "find_package found '$found', not the package's"
 fi
 
 # The same with plain cc and pkg-config.
-export PKG_CONFIG_PATH=$usr/lib/pkgconfig
+export PKG_CONFIG_PATH=$usr/lib/$multiarch/pkgconfig
 shown=$(pkg-config --modversion drv1208do) || true
 [ "$shown" = "$version" ] || fail "pkg-config --modversion: '$shown'"
-for variable in includedir:include libdir:lib; do
+for variable in includedir:include "libdir:lib/$multiarch" "driverdir:lib/$multiarch/dio-test"; do
     dir=$(pkg-config --variable="${variable%%:*}" drv1208do) || true
     if [ -z "$dir" ] || [ "$(realpath "$dir")" != "$(realpath "$usr/${variable#*:}")" ]; then
         fail "pkg-config ${variable%%:*} '$dir' is not the package's"
@@ -134,7 +147,7 @@ for variable in includedir:include libdir:lib; do
 done
 # shellcheck disable=SC2046 # pkg-config's flags are words
 if run cc.log cc "$consumer/consumer.c" $(pkg-config --cflags --libs drv1208do) -o "$work/pc-consumer"; then
-    run pc-consumer.log env LD_LIBRARY_PATH="$usr/lib" "$work/pc-consumer" || true
+    run pc-consumer.log env LD_LIBRARY_PATH="$usr/lib/$multiarch/dio-test" "$work/pc-consumer" || true
 fi
 
 finish "$name: fields, $(wc -l <<< "$files") files, programs and consumers"

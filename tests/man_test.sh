@@ -25,14 +25,15 @@ source_text=$(sed 's/\\-/-/g' "$board_check_page")
 usage=$("$board_check" --help)
 mapfile -t options < <(sed -n 's/^  \(--[a-z-]*\).*/\1/p' <<< "$usage")
 mapfile -t checks < <(sed -n '/^Checks/,/^$/s/^  \([a-z][a-z]*\) .*/\1/p' <<< "$usage")
+mapfile -t modes < <(sed -n '/^Modes/,/^$/s/^  \([a-z][a-z]*\) .*/\1/p' <<< "$usage")
 [ "${#options[@]}" -ge 5 ] || fail "found only ${#options[@]} options in the usage"
 [ "${#checks[@]}" = 4 ] || fail "found ${#checks[@]} checks in the usage, not 4: ${checks[*]}"
 for name in "${options[@]}"; do
     grep -qE "^\.[A-Z]+ $name( |\$|,)" <<< "$source_text" ||
         fail "board-check.1 does not list the option $name"
 done
-for name in "${checks[@]}"; do
-    grep -qx "\.B $name" <<< "$source_text" || fail "board-check.1 does not list the check $name"
+for name in "${checks[@]}" "${modes[@]}"; do
+    grep -qx "\.B $name" <<< "$source_text" || fail "board-check.1 does not list the check or mode $name"
 done
 
-finish "man pages without warnings; board-check.1 lists ${#options[@]} options and ${#checks[@]} checks"
+finish "man pages without warnings; board-check.1 lists ${#options[@]} options, ${#checks[@]} checks and ${#modes[@]} modes"

@@ -8,12 +8,22 @@ std::atomic<int> stopRequest{0};
 
 namespace {
 
-// Notes one call's status; true while the check may go on.
-bool went(Session &session, long calls, int status) {
-    session.calls += calls;
+report::Call call(const Session &session, report::Operation operation, int target, long value = 0) {
+    return {operation, session.board, target, value};
+}
+
+// The first failing status, and the call that returned it.
+void note(Session &session, const report::Call &made, int status) {
     if (status != 0 && session.status == 0) {
         session.status = status;
+        session.failedCall = made;
     }
+}
+
+// Notes one call's status; true while the check may go on.
+bool went(Session &session, const report::Call &made, int status) {
+    session.calls += 1;
+    note(session, made, status);
     return session.status == 0 && stopRequest.load() == 0;
 }
 
@@ -24,7 +34,8 @@ bool configPort(Session &session, int port, int isOutput) {
     if (isOutput != 0) {
         session.mayHaveDriven = true;
     }
-    return went(session, 1, drvDConfigPort(session.board, port, isOutput));
+    return went(session, call(session, report::Operation::DConfigPort, port, isOutput),
+                drvDConfigPort(session.board, port, isOutput));
 }
 
 // Both ports as inputs first: an earlier run may have been killed with
@@ -35,21 +46,26 @@ bool startPorts(Session &session) {
 }
 
 bool write(Session &session, int port, unsigned int value) {
-    return went(session, 1, drvDOut(session.board, port, value));
+    return went(session, call(session, report::Operation::DOut, port, value),
+                drvDOut(session.board, port, value));
 }
 
 bool read(Session &session, int port, std::uint8_t &lines) {
     std::uint16_t value = 0;
-    const bool ok = went(session, 1, drvDIn(session.board, port, &value));
+    const bool ok = went(session, call(session, report::Operation::DIn, port),
+                         drvDIn(session.board, port, &value));
     lines = static_cast<std::uint8_t>(value & 0xFFU);  // a port has 8 lines
     return ok;
 }
 
 bool readCount(Session &session, std::uint32_t &count) {
-    return went(session, 1, drvCIn32(session.board, 0, &count));
+    return went(session, call(session, report::Operation::CIn32, 0),
+                drvCIn32(session.board, 0, &count));
 }
 
-bool clearCount(Session &session) { return went(session, 1, drvCClear(session.board, 0)); }
+bool clearCount(Session &session) {
+    return went(session, call(session, report::Operation::CClear, 0), drvCClear(session.board, 0));
+}
 
 bool drivePatterns(Session &session, int driver, int reader, digital::Readings &readings) {
     for (int i = 0; i < digital::kPatterns; ++i) {
@@ -63,14 +79,12 @@ bool drivePatterns(Session &session, int driver, int reader, digital::Readings &
 }
 
 // A call that puts the board back at rest: made whatever happened before.
-void restoring(Session &session, long calls, int status) {
-    session.calls += calls;
+void restoring(Session &session, const report::Call &made, int status) {
+    session.calls += 1;
     if (status != 0) {
         session.restoreFailed = true;
-        if (session.status == 0) {
-            session.status = status;
-        }
     }
+    note(session, made, status);
 }
 
 Outcome outcome(const Session &session, bool completed) {
@@ -84,8 +98,10 @@ Outcome outcome(const Session &session, bool completed) {
 
 // Both ports end as inputs: the last two calls, both made whatever happened.
 Outcome restorePorts(Session &session, bool completed) {
-    restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_A, 0));
-    restoring(session, 1, drvDConfigPort(session.board, DRV_PORT_B, 0));
+    restoring(session, call(session, report::Operation::DConfigPort, DRV_PORT_A),
+              drvDConfigPort(session.board, DRV_PORT_A, 0));
+    restoring(session, call(session, report::Operation::DConfigPort, DRV_PORT_B),
+              drvDConfigPort(session.board, DRV_PORT_B, 0));
     return outcome(session, completed);
 }
 
@@ -116,17 +132,20 @@ Outcome analog(Session &session, verdicts::AnalogReadings &read) {
         // Both outputs first, then both inputs: crossed wires then show.
         for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
             const auto index = static_cast<std::size_t>(channel);
-            completed =
-                went(session, 1, drvAOut(session.board, channel, verdicts::kSweep[step][index]));
+            const unsigned int value = verdicts::kSweep[step][index];
+            completed = went(session, call(session, report::Operation::AOut, channel, value),
+                             drvAOut(session.board, channel, value));
         }
         for (int channel = 0; completed && channel < report::kAnalogChannels; ++channel) {
             const auto index = static_cast<std::size_t>(channel);
-            completed = went(session, 1, drvAIn(session.board, channel, &read[step][index]));
+            completed = went(session, call(session, report::Operation::AIn, channel),
+                             drvAIn(session.board, channel, &read[step][index]));
         }
     }
     // Both outputs back at 0 V, whatever happened.
     for (int channel = 0; channel < report::kAnalogChannels; ++channel) {
-        restoring(session, 1, drvAOut(session.board, channel, verdicts::kZeroVolts));
+        restoring(session, call(session, report::Operation::AOut, channel, verdicts::kZeroVolts),
+                  drvAOut(session.board, channel, verdicts::kZeroVolts));
     }
     return outcome(session, completed);
 }

@@ -23,6 +23,7 @@ struct Session {
     int board = 0;
     long calls = 0;              // library calls made
     int status = 0;              // the first failing library status; 0 while none
+    report::Call failedCall{};   // the call that returned it
     bool mayHaveDriven = false;  // a call may have made a line or output drive
     bool restoreFailed = false;  // putting the board back at rest failed
 };

@@ -54,6 +54,17 @@ struct Fault {
 
 constexpr int kMaxFaults = digital::kMaxFaults;
 
+// A library call, as a failed one is named: "cbDConfigPort(board 0, port A,
+// input)".
+enum class Operation { None, DConfigPort, DOut, DIn, CIn32, CClear, AOut, AIn };
+
+struct Call {
+    Operation operation = Operation::None;
+    int board = 0;
+    int target = 0;  // the port's code, the counter or the channel
+    long value = 0;  // DConfigPort: 1 output, 0 input; DOut, AOut: the value written
+};
+
 // One distinct set of the digital check's readings, and how many passes read it.
 struct DigitalReadings {
     int passes = 0;
@@ -68,9 +79,10 @@ constexpr int kMaxReadingSets = 16;
 struct CheckResult {
     Check check = Check::Digital;
     Verdict verdict = Verdict::Pass;
-    long calls = 0;  // library calls, over every pass
-    int passes = 0;  // passes that ran to their end; a fault seen in fewer is intermittent
-    int status = 0;  // Error: the first failing library status
+    long calls = 0;     // library calls, over every pass
+    int passes = 0;     // passes that ran to their end; a fault seen in fewer is intermittent
+    int status = 0;     // Error: the first failing library status
+    Call failedCall{};  // Error: the call that returned it
     int faultCount = 0;
     std::array<Fault, kMaxFaults> faults{};
     bool nothingDriven = false;                          // digital: no cable, or no drive

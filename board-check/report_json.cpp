@@ -329,6 +329,18 @@ void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
         put(out, ", ");
         putKey(out, "status");
         putLong(out, check.status);
+        if (check.failedCall.operation != Operation::None) {
+            report_format::Text call;
+            writeCall(call, check.failedCall);
+            put(out, ", ");
+            putKey(out, "call");
+            putString(out, call.bytes.data(), call.length);
+        }
+        const char *name = report.simulated ? simulatedStatusName(check.status) : nullptr;
+        if (name != nullptr) {
+            put(out, ", ");
+            putName(out, "status_name", name);
+        }
     }
     if (check.check == Check::Analog) {
         put(out, ", ");

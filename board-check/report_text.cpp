@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
+#include "drv1208do.h"
 #include "report_drawing.h"
 #include "report_format.h"
 #include "report_writers.h"
@@ -446,9 +448,107 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
 
 }  // namespace
 
-void writeErrorSentence(Out out, const CheckResult &check, const Report & /*report*/) {
-    put(out, "a library call failed with status ");
+const char *simulatedStatusName(int status) {
+    // The simulated board's codes, as its header names them.
+    constexpr const char *kNames[] = {
+        "SIM_BAD_BOARD",     "SIM_NO_BOARD",  "SIM_BAD_PORT",    "SIM_BAD_DIRECTION",
+        "SIM_PORT_IS_INPUT", "SIM_BAD_VALUE", "SIM_BAD_POINTER", "SIM_BAD_SETTING",
+        "SIM_BAD_CHANNEL",   "SIM_BAD_RANGE", "SIM_BAD_COUNTER",
+    };
+    constexpr int kFirst = 1001;
+    const int index = status - kFirst;
+    return index >= 0 && index < static_cast<int>(std::size(kNames))
+               ? kNames[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void writeCall(Out out, const Call &call) {
+    const auto port = [out](int code) {
+        put(out, code == DRV_PORT_A ? "port A" : code == DRV_PORT_B ? "port B" : "port ");
+        if (code != DRV_PORT_A && code != DRV_PORT_B) {
+            putLong(out, code);
+        }
+    };
+    const char *name = "";
+    switch (call.operation) {
+        case Operation::None:
+            put(out, "a library call");
+            return;
+        case Operation::DConfigPort:
+            name = "cbDConfigPort";
+            break;
+        case Operation::DOut:
+            name = "cbDOut";
+            break;
+        case Operation::DIn:
+            name = "cbDIn";
+            break;
+        case Operation::CIn32:
+            name = "cbCIn32";
+            break;
+        case Operation::CClear:
+            name = "cbCClear";
+            break;
+        case Operation::AOut:
+            name = "cbAOut";
+            break;
+        case Operation::AIn:
+            name = "cbAIn";
+            break;
+    }
+    put(out, name);
+    put(out, "(board ");
+    putLong(out, call.board);
+    put(out, ", ");
+    switch (call.operation) {
+        case Operation::DConfigPort:
+            port(call.target);
+            put(out, call.value != 0 ? ", output" : ", input");
+            break;
+        case Operation::DOut:
+            port(call.target);
+            put(out, ", 0x");
+            report_format::putHexByte(out, static_cast<unsigned int>(call.value));
+            break;
+        case Operation::DIn:
+            port(call.target);
+            break;
+        case Operation::CIn32:
+        case Operation::CClear:
+            put(out, "counter ");
+            putLong(out, call.target);
+            break;
+        case Operation::AOut:
+            put(out, "channel ");
+            putLong(out, call.target);
+            put(out, ", ");
+            putLong(out, call.value);
+            break;
+        case Operation::AIn:
+        case Operation::None:
+            put(out, "channel ");
+            putLong(out, call.target);
+            break;
+    }
+    putChar(out, ')');
+}
+
+void writeErrorSentence(Out out, const CheckResult &check, const Report &report) {
+    if (check.failedCall.operation == Operation::None) {
+        put(out, "a library call failed with status ");
+        putLong(out, check.status);
+        return;
+    }
+    writeCall(out, check.failedCall);
+    put(out, " returned ");
     putLong(out, check.status);
+    // A real driver library's codes are its own: shown as numbers.
+    const char *name = report.simulated ? simulatedStatusName(check.status) : nullptr;
+    if (name != nullptr) {
+        put(out, " (");
+        put(out, name);
+        putChar(out, ')');
+    }
 }
 
 void writeFaultSentence(Out out, const Fault &fault, const CheckResult &check,

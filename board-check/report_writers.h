@@ -28,8 +28,17 @@ void writeJunit(std::FILE *out, const Report &report);
 // An HTML test record, one self-contained page.
 void writeHtml(std::FILE *out, const Report &report);
 
-// What failed in a check in error, without a period: "a library call
-// failed with status 1002".
+// A library call and its arguments: "cbDConfigPort(board 0, port A,
+// input)".
+void writeCall(report_format::Out out, const Call &call);
+
+// The name of the simulated board's status code, or nullptr when it has none.
+const char *simulatedStatusName(int status);
+
+// What failed in a check in error, without a period: "cbDConfigPort(board
+// 0, port A, input) returned 1002 (SIM_NO_BOARD)", the name when the
+// simulated board answered; "a library call failed with status 1002" when
+// the call is not known.
 void writeErrorSentence(report_format::Out out, const CheckResult &check, const Report &report);
 
 // A check's sentences as the text shows them beneath the check's line: one

@@ -58,6 +58,9 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
     result.calls += session.calls - before;
     result.durationUs += microsecondsSince(started);
     if (outcome == checks::Outcome::Failed) {
+        if (result.verdict != report::Verdict::Error) {
+            result.failedCall = session.failedCall;
+        }
         judge::addFailedPass(result, session.status);
     }
     return outcome == checks::Outcome::Done;

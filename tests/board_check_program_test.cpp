@@ -510,3 +510,65 @@ TEST_F(BoardCheckProgram, RunsAppendingAtOnceLeaveEveryLineWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FailedCall {
+    const char *check;
+    const char *call;   // FAKE_CBW32_FAIL: the call that fails
+    const char *named;  // what the text says of it
+};
+
+// Each kind of call named with its arguments, as the recording library's
+// log shows that call (its line, in the comment).
+const FailedCall kFailedCalls[] = {
+    {"digital", "1", "cbDConfigPort(board 0, port A, input) returned 5"},   // 0 10 2
+    {"digital", "4", "cbDConfigPort(board 0, port A, output) returned 5"},  // 0 10 1
+    {"digital", "5", "cbDOut(board 0, port A, 0x00) returned 5"},           // 0 10 0
+    {"digital", "8", "cbDIn(board 0, port B) returned 5"},                  // 0 11
+    {"digital", "9", "cbDOut(board 0, port A, 0x95) returned 5"},           // 0 10 149
+    {"counter", "5", "cbCClear(board 0, counter 0) returned 5"},            // 0 0
+    {"counter", "6", "cbCIn32(board 0, counter 0) returned 5"},             // 0 0
+    {"analog", "2", "cbAOut(board 0, channel 1, 32768) returned 5"},        // 0 1 0 32768
+    {"analog", "4", "cbAIn(board 0, channel 1) returned 5"},                // 0 1 1
+};
+
+TEST_F(BoardCheckProgram, ALibraryErrorNamesTheCallAndItsArguments) {
+    for (const FailedCall &c : kFailedCalls) {
+        SCOPED_TRACE(std::string(c.check) + " call " + c.call);
+        const run::Result text = run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", c.call}}),
+                                              run::Terminal::None, {c.check});
+        EXPECT_EQ(text.exitStatus, 1);
+        EXPECT_TRUE(std::regex_search(text.standardOutput,
+                                      std::regex(std::string("\\n") + c.check +
+                                                 ": ERROR after [0-9]+ calls in [0-9.]+ ms: ")))
+            << text.standardOutput;
+        EXPECT_TRUE(contains(text.standardOutput, std::string(" ms: ") + c.named + "\n"))
+            << text.standardOutput;
+        const run::Result json = run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", c.call}}),
+                                              run::Terminal::None, {c.check, "--json"});
+        const std::string call =
+            std::string(c.named).substr(0, std::string(c.named).find(" returned"));
+        EXPECT_TRUE(contains(json.standardOutput, "\"status\": 5, \"call\": \"" + call + "\", "))
+            << json.standardOutput;
+        EXPECT_FALSE(contains(json.standardOutput, "status_name")) << "not the simulated board";
+    }
+}
+
+// The simulated board's code is named as well.
+TEST_F(BoardCheckProgram, TheSimulatedBoardsCodeIsNamed) {
+    const run::Result text = run::program(kProgram, {}, run::Terminal::None, {"--board", "3"});
+    EXPECT_EQ(text.exitStatus, 1);
+    EXPECT_TRUE(
+        contains(text.standardOutput,
+                 " ms: cbDConfigPort(board 3, port A, input) returned 1001 (SIM_BAD_BOARD)\n"))
+        << text.standardOutput;
+    const run::Result json =
+        run::program(kProgram, {{"DIO_SIM_BOARD", "absent"}}, run::Terminal::None, {"--json"});
+    EXPECT_TRUE(contains(json.standardOutput,
+                         "\"status\": 1002, \"call\": \"cbDConfigPort(board 0, port A, input)\", "
+                         "\"status_name\": \"SIM_NO_BOARD\""))
+        << json.standardOutput;
+}
+
+}  // namespace

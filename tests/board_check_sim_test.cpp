@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "report_writers.h"
 #include "runner.h"
 #include "sim_fixture.h"
+#include "simboard.h"
 
 namespace {
 
@@ -364,6 +367,31 @@ TEST_F(BoardCheck, WiresThatComeAndGoAreIntermittentBesideTheSteadyFaults) {
             EXPECT_FALSE(report.checks[0].faults[0].intermittent);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The report names the simulated board's codes as its header does.
+TEST(BoardCheckSimNames, EveryCodeOfTheSimulatedBoardHasItsName) {
+#define NAMED(code) \
+    { code, #code }
+    const std::pair<int, const char *> codes[] = {
+        NAMED(SIM_BAD_BOARD),     NAMED(SIM_NO_BOARD),      NAMED(SIM_BAD_PORT),
+        NAMED(SIM_BAD_DIRECTION), NAMED(SIM_PORT_IS_INPUT), NAMED(SIM_BAD_VALUE),
+        NAMED(SIM_BAD_POINTER),   NAMED(SIM_BAD_SETTING),   NAMED(SIM_BAD_CHANNEL),
+        NAMED(SIM_BAD_RANGE),     NAMED(SIM_BAD_COUNTER),
+    };
+#undef NAMED
+    for (const auto &[code, name] : codes) {
+        ASSERT_NE(report::simulatedStatusName(code), nullptr) << name;
+        EXPECT_STREQ(report::simulatedStatusName(code), name);
+    }
+    EXPECT_EQ(report::simulatedStatusName(SIM_NO_ERROR), nullptr);
+    EXPECT_EQ(report::simulatedStatusName(1000), nullptr);
+    EXPECT_EQ(report::simulatedStatusName(1012), nullptr);
+    EXPECT_EQ(report::simulatedStatusName(5), nullptr);
 }
 
 }  // namespace

@@ -928,6 +928,7 @@ TEST(ReportJson, WritesWholeDocuments) {
          "true, \"repeat\": 1, \"result\": \"error\", \"duration_s\": 0.123456, \"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"error\", \"calls\": 3, \"duration_s\": 0.003500, \"status\": 1002, "
+         "\"status_name\": \"SIM_NO_BOARD\", "
          "\"faults\": [], \"readings\": []}, {\"name\": "
          "\"analog\", \"result\": \"error\", \"calls\": 1, \"duration_s\": 0.022500, \"status\": "
          "-7, \"tolerance_mv\": "

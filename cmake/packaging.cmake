@@ -7,11 +7,13 @@
 # A plain `cmake --install` installs both; cmake/cpack_generators.cmake picks
 # what each kit holds.
 
-# The README and the licence. Windows gets them as .txt files with CRLF line
-# ends, for Notepad and a double-click; @ONLY leaves every other character as
-# it is (tests/package/zip_test.sh compares them).
+# The documents. Windows gets the bench user's guide for Windows and the
+# licence as .txt files with CRLF line ends, for Notepad and a double-click;
+# @ONLY leaves every other character as it is (tests/package/zip_test.sh
+# compares them).
 if(WIN32)
-    configure_file(README.md "${PROJECT_BINARY_DIR}/docs/README.txt" @ONLY NEWLINE_STYLE CRLF)
+    configure_file(docs/windows/README.txt "${PROJECT_BINARY_DIR}/docs/README.txt" @ONLY
+        NEWLINE_STYLE CRLF)
     configure_file(LICENSE "${PROJECT_BINARY_DIR}/docs/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
     install(FILES "${PROJECT_BINARY_DIR}/docs/README.txt" "${PROJECT_BINARY_DIR}/docs/LICENSE.txt"
         DESTINATION . COMPONENT programs)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip for the bench PC, made by cpack from this build tree: its
-# name and exact files (no cbw32.dll, no developer kit), README.txt and
-# LICENSE.txt as the sources with CRLF line ends, and its programs run under
-# Wine once the simulated cbw32.dll is put beside them.
+# name and exact files (no cbw32.dll, no developer kit), README.txt (the
+# guide for Windows) and LICENSE.txt as the sources with CRLF line ends, the
+# guide written for Windows, and its programs run under Wine once the
+# simulated cbw32.dll is put beside them.
 #
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR WINE_RUN SIM_DLL
 set -euo pipefail
@@ -46,13 +47,35 @@ mkdir "$work/unpacked"
 dir=$work/unpacked/$top
 
 # Each line of the source, ended by CR LF, and nothing else.
-for pair in README.md:README.txt LICENSE:LICENSE.txt; do
+for pair in docs/windows/README.txt:README.txt LICENSE:LICENSE.txt; do
     source_file=$source_dir/${pair%%:*}
     shipped=$dir/${pair#*:}
     [ -f "$shipped" ] || continue
     sed 's/$/\r/' "$source_file" | cmp -s - "$shipped" ||
         fail "${pair#*:} is not ${pair%%:*} with CRLF line ends: $(od -c "$shipped" | head -2)"
 done
+
+# The guide is for a Windows PC: plain ASCII lines that fit Notepad's
+# window, no Linux shell commands, both programs' commands, where cbw32.dll
+# must be and its message when missing, and every exit status the programs
+# give.
+guide=$dir/README.txt
+if [ -f "$guide" ]; then
+    text=$(tr -d '\r' < "$guide")
+    LC_ALL=C grep -n '[^ -~]' <<< "$text" | head -3 | grep . && fail "README.txt is not plain ASCII"
+    awk 'length > 76 { print "line " NR " has " length " characters" }' <<< "$text" | grep . &&
+        fail "README.txt has lines too long for a console window"
+    grep -nE '(^|[[:space:]])(scripts/|cmake |sudo |apt |\./|LD_LIBRARY_PATH|/dev/tty)' <<< "$text" &&
+        fail "README.txt shows Linux commands"
+    for words in "dio-test.exe" "board-check.exe all" "echo %ERRORLEVEL%" "000000FF" \
+        "install the board's driver software" "the Windows system folders" \
+        '"error": "cbw32.dll not found"' "--json-file" "--junit"; do
+        grep -qF -- "$words" <<< "$text" || fail "README.txt does not say '$words'"
+    done
+    for status in 0 1 2 3 130 143; do
+        grep -qE "^    $status  " <<< "$text" || fail "README.txt does not explain exit status $status"
+    done
+fi
 
 # The programs run, beside the simulated board's DLL as a stand-in for the
 # vendor's. No terminal on any handle: Wine gives them no console.

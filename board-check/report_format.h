@@ -4,12 +4,13 @@
 #define BOARD_CHECK_REPORT_FORMAT_H
 
 #include <array>
-#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "command_line.h"
 #include "report.h"
@@ -79,42 +80,24 @@ constexpr int kMaxDecimals = 6;
 // zero; with `plus`, '+' otherwise ("+0.15", "+0.00"). Returns false, and
 // writes "", for an infinity or NaN.
 //
-// %.0f prints digits alone, with no decimal point and no grouping, so the
-// C locale cannot change it; the point is placed here.
+// std::to_chars rounds the exact value, the same with every compiler and C
+// library, and no locale changes its point.
 inline bool formatFixed(Fixed &text, double value, int decimals, bool plus) {
     text[0] = '\0';
     if (!std::isfinite(value) || decimals < 0 || decimals > kMaxDecimals) {
         return false;
     }
-    double scale = 1.0;
-    for (int i = 0; i < decimals; ++i) {
-        scale *= 10.0;
-    }
-    const double size = std::fabs(value);
-    std::array<char, 330> digits{};
-    int count = 0;
-    // Judged before multiplying, with room for rounding: on x87 an overflow
-    // can hide in a register's wider range.
-    if (size < DBL_MAX / scale / 2.0) {
-        count = std::snprintf(digits.data(), digits.size(), "%.0f", size * scale);
-    } else {
-        // Only near the largest doubles: their decimals are zero anyway.
-        count = std::snprintf(digits.data(), digits.size(), "%.0f", size);
-        for (int i = 0; i < decimals && count > 0 && count + 1 < static_cast<int>(digits.size());
-             ++i) {
-            digits[static_cast<std::size_t>(count++)] = '0';
-        }
-    }
-    if (count <= 0 || count >= static_cast<int>(digits.size())) {
+    Fixed digits{};
+    const std::to_chars_result written =
+        std::to_chars(digits.data(), digits.data() + digits.size() - 1, std::fabs(value),
+                      std::chars_format::fixed, decimals);
+    if (written.ec != std::errc{}) {
         return false;
     }
+    *written.ptr = '\0';
     bool allZero = true;
-    for (int i = 0; i < count; ++i) {
-        const char digit = digits[static_cast<std::size_t>(i)];
-        if (digit < '0' || digit > '9') {
-            return false;
-        }
-        allZero = allZero && digit == '0';
+    for (const char *c = digits.data(); *c != '\0'; ++c) {
+        allZero = allZero && (*c == '0' || *c == '.');
     }
     std::size_t at = 0;
     if (value < 0.0 && !allZero) {
@@ -122,17 +105,11 @@ inline bool formatFixed(Fixed &text, double value, int decimals, bool plus) {
     } else if (plus) {
         text[at++] = '+';
     }
-    // Zeros in front so that a digit comes before the point: 5 at 2
-    // decimals is 0.05.
-    const int pad = count <= decimals ? decimals + 1 - count : 0;
-    const int total = pad + count;
-    for (int i = 0; i < total; ++i) {
-        if (i == total - decimals) {
-            text[at++] = '.';
-        }
-        text[at++] = i < pad ? '0' : digits[static_cast<std::size_t>(i - pad)];
+    const auto length = static_cast<std::size_t>(written.ptr - digits.data());
+    if (at + length >= text.size()) {
+        return false;
     }
-    text[at] = '\0';
+    std::memcpy(&text[at], digits.data(), length + 1);
     return true;
 }
 

@@ -1,8 +1,19 @@
 // board-check's checks on the simulated board: the library calls each makes,
 // and the time a check takes here. On a real USB board every call costs
 // roughly 0.6 to 4 ms, so the calls are what a bench engineer waits for.
+// And the digital diagnosis alone, over readings of many kinds: its worst
+// time must stay far below the calls' (1 ms at most).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "diagnosis.h"
 #include "runner.h"
 #include "simboard.h"
 
@@ -25,15 +36,152 @@ void runCheck(benchmark::State &state, report::Check check) {
     state.counters["usb_ms_high"] = static_cast<double>(calls) * 4.0;
 }
 
+struct Read {
+    digital::Readings aToB{};
+    digital::Readings bToA{};
+};
+
+// What the simulated board reads with `faults` set, under either pull.
+void readBoard(const std::string &faults, std::vector<Read> &reads) {
+    for (const char *pull : {"down", "up"}) {
+        setenv("DIO_SIM_FAULTS", faults.c_str(), 1);
+        setenv("DIO_SIM_PULL", pull, 1);
+        simReset();
+        checks::Session session;
+        Read read;
+        if (checks::digital(session, read.aToB, read.bToA) == checks::Outcome::Done) {
+            reads.push_back(read);
+        }
+    }
+}
+
+// The pairs the simulator refuses: a line stuck or reading both ways, and a
+// wire in two swaps.
+bool refused(const std::string &a, const std::string &b) {
+    const auto levelled = [](const std::string &item) {
+        return item.find(":stuck=") != std::string::npos ||
+               item.find(":reads=") != std::string::npos;
+    };
+    if (levelled(a) && levelled(b)) {
+        return a.substr(0, a.size() - 1) == b.substr(0, b.size() - 1);
+    }
+    // "wire2-5:swap": its wires are the characters at 4 and 6.
+    const auto swap = [](const std::string &item) {
+        return item.find(":swap") != std::string::npos;
+    };
+    return swap(a) && swap(b) && (a[4] == b[4] || a[4] == b[6] || a[6] == b[4] || a[6] == b[6]);
+}
+
+// The simulator's single faults, and every pair of them it accepts.
+std::vector<Read> pairReadings() {
+    std::vector<std::string> items;
+    for (int n = 0; n < 8; ++n) {
+        const std::string w = std::to_string(n);
+        for (const char *port : {"A", "B"}) {
+            for (const char *fault :
+                 {":stuck=0", ":stuck=1", ":reads=0", ":reads=1", ":no-drive"}) {
+                items.push_back(port + w + fault);
+            }
+        }
+        items.push_back("wire" + w + ":open");
+        for (int m = n + 1; m < 8; ++m) {
+            items.push_back("wire" + w + "-" + std::to_string(m) + ":short");
+            items.push_back("wire" + w + "-" + std::to_string(m) + ":swap");
+        }
+    }
+    std::vector<Read> reads;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        readBoard(items[i], reads);
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            if (!refused(items[i], items[j])) {
+                readBoard(items[i] + "," + items[j], reads);
+            }
+        }
+    }
+    unsetenv("DIO_SIM_FAULTS");
+    unsetenv("DIO_SIM_PULL");
+    simReset();
+    return reads;
+}
+
+// Bytes drawn at random, and readings one good cable away from several of
+// its lines reading alike: the search's hardest.
+std::vector<Read> strangeReadings() {
+    std::vector<Read> reads;
+    std::mt19937 draw(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 2000; ++i) {
+        Read read;
+        for (std::size_t p = 0; p < read.aToB.size(); ++p) {
+            read.aToB[p] = static_cast<std::uint8_t>(byte(draw));
+            read.bToA[p] = static_cast<std::uint8_t>(byte(draw));
+        }
+        reads.push_back(read);
+    }
+    const digital::Readings good = digital::goodReadings();
+    for (unsigned lines = 1; lines < 256; ++lines) {
+        // The chosen lines all read line 0's bits, one way, or both.
+        for (int way = 0; way < 3; ++way) {
+            Read read{good, good};
+            for (std::size_t p = 0; p < good.size(); ++p) {
+                const unsigned bit = good[p] & 1U;
+                const auto same =
+                    static_cast<std::uint8_t>((good[p] & ~lines) | (bit != 0 ? lines : 0));
+                read.aToB[p] = way != 1 ? same : good[p];
+                read.bToA[p] = way != 0 ? same : good[p];
+            }
+            reads.push_back(read);
+        }
+    }
+    return reads;
+}
+
+void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
+    // The slowest single diagnosis, timed one by one before the loop: the
+    // best of three, so that a busy machine's pause is not taken for it.
+    double worstUs = 0.0;
+    for (const Read &read : reads) {
+        double bestUs = 1e9;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA));
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - start;
+            bestUs = std::min(bestUs, took.count());
+        }
+        worstUs = std::max(worstUs, bestUs);
+    }
+    for (auto _ : state) {
+        for (const Read &read : reads) {
+            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA));
+        }
+    }
+    state.counters["readings"] = static_cast<double>(reads.size());
+    // Diagnoses a second, shown by the benchmark as a rate.
+    state.counters["diagnoses"] = benchmark::Counter(static_cast<double>(reads.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["us_worst"] = worstUs;
+}
+
 // NOLINTBEGIN(readability-identifier-naming)
 void check_digital(benchmark::State &state) { runCheck(state, report::Check::Digital); }
 void check_counter(benchmark::State &state) { runCheck(state, report::Check::Counter); }
 void check_analog(benchmark::State &state) { runCheck(state, report::Check::Analog); }
+void diagnose_simulator_pairs(benchmark::State &state) {
+    static const std::vector<Read> reads = pairReadings();
+    diagnoseAll(state, reads);
+}
+void diagnose_strange_readings(benchmark::State &state) {
+    static const std::vector<Read> reads = strangeReadings();
+    diagnoseAll(state, reads);
+}
 // NOLINTEND(readability-identifier-naming)
 
 BENCHMARK(check_digital);
 BENCHMARK(check_counter);
 BENCHMARK(check_analog);
+BENCHMARK(diagnose_simulator_pairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(diagnose_strange_readings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,13 @@
-// The digital diagnosis. Each read line's seven bits across the seven
-// patterns are its observation; a good line observes its own wire's: 0 at
-// all-low, its code, 1 at all-high. Lines that observe the same value are
-// judged together, since a short makes its wires read alike.
+// The digital diagnosis by search. Each read line's seven bits across the
+// seven patterns are its word; a good line reads its own wire's: 0 at
+// all-low, its code, 1 at all-high. A model of the board (points a0..a7 and
+// b0..b7, the cable's nodes between them, and the faults on them) works out
+// the words a set of faults would give; the search tries one fault, then
+// two, and keeps every set whose words are exactly the words read.
+//
+// The search only tries faults that can reach the wires that read wrong,
+// and two faults on wires apart from each other do not meet: such a pair
+// fits when each one alone fits its own wires, with no working out.
 #include "diagnosis.h"
 
 #include <algorithm>
@@ -50,159 +56,915 @@ constexpr std::array<std::uint8_t, kPatterns> makeDriven() noexcept {
     return driven;
 }
 
-// Observations: bit p is what the line read at pattern p.
-using Observation = unsigned;
-constexpr Observation kAllLow = 0;
-constexpr Observation kAllHigh = (1U << kPatterns) - 1;
+// Words: bit p is what a line read at pattern p.
+using Word = std::uint8_t;
+constexpr Word kLow = 0;
+constexpr Word kHigh = (1U << static_cast<unsigned>(kPatterns)) - 1;
 
-constexpr Observation expectedOf(std::size_t wire) {
-    return (static_cast<Observation>(kCodes[wire]) << 1) | (1U << (kPatterns - 1));
+constexpr Word codeWord(std::size_t line) {
+    return static_cast<Word>((static_cast<unsigned>(kCodes[line]) << 1U) |
+                             (1U << static_cast<unsigned>(kPatterns - 1)));
 }
 
-Observation observationOf(const Readings &readings, std::size_t line) {
-    Observation observation = 0;
-    for (std::size_t p = 0; p < kPatterns; ++p) {
-        observation |= ((static_cast<unsigned>(readings[p]) >> line) & 1U) << p;
-    }
-    return observation;
-}
+using Words = std::array<Word, kWires>;
 
-constexpr std::size_t kNoWire = kWires;
-
-// The wire whose good line observes this, or kNoWire.
-std::size_t wireObserving(Observation observation) {
-    for (std::size_t s = 0; s < kWires; ++s) {
-        if (expectedOf(s) == observation) {
-            return s;
+Words wordsOf(const Readings &readings) {
+    Words words{};
+    for (std::size_t line = 0; line < kWires; ++line) {
+        unsigned word = 0;
+        for (std::size_t p = 0; p < kPatterns; ++p) {
+            word |= ((static_cast<unsigned>(readings[p]) >> line) & 1U) << p;
         }
+        words[line] = static_cast<Word>(word);
     }
-    return kNoWire;
+    return words;
 }
 
-bool inGroup(unsigned group, std::size_t line) { return ((group >> line) & 1U) != 0; }
+bool has(unsigned mask, std::size_t n) { return ((mask >> n) & 1U) != 0; }
+unsigned bitOf(std::size_t n) { return 1U << n; }
 
-// What a group of shorted wires may read: low wins, high wins, or one driver wins.
-bool isShortOf(unsigned group, Observation observation) {
-    Observation allAnd = kAllHigh;
-    Observation anyOr = kAllLow;
-    bool oneWins = false;
-    for (std::size_t n = 0; n < kWires; ++n) {
-        if (inGroup(group, n)) {
-            allAnd &= expectedOf(n);
-            anyOr |= expectedOf(n);
-            oneWins = oneWins || expectedOf(n) == observation;
-        }
-    }
-    return observation == allAnd || observation == anyOr || oneWins;
-}
+constexpr std::size_t kA = 0;
+constexpr std::size_t kB = 1;
+using Perm = std::array<std::uint8_t, kWires>;
+constexpr Perm kStraight = {0, 1, 2, 3, 4, 5, 6, 7};
 
-struct Faults {
-    std::size_t count = 0;
-    std::array<Fault, kMaxFaults> list{};
+// A board as the search imagines it: the cable (a_n reaches b_perm[n]) and
+// the faults on it. Masks are of lines, or of wires by their A end.
+struct Model {
+    Perm perm = kStraight;
+    Word pull = kLow;  // what an undriven input reads
+    unsigned open = 0;
+    std::array<unsigned, 2> stuckLow{};
+    std::array<unsigned, 2> stuckHigh{};
+    std::array<unsigned, 2> noDrive{};
+    std::array<unsigned, 2> readsLow{};
+    std::array<unsigned, 2> readsHigh{};
+    std::array<unsigned, 2> shortGroup{};
+    std::array<unsigned, 2> shortSettle{};
+    std::array<std::size_t, 2> shortWinner{};
+    std::size_t shorts = 0;
+    bool noCable = false;
+    int heldB = -1;  // B's lines held from outside at this pattern
 };
 
-Fault &addFault(Faults &faults, Kind kind, Direction direction, unsigned group) {
-    Fault &fault = faults.list[faults.count++];
-    fault.kind = kind;
-    fault.direction = direction;
-    std::size_t count = 0;
-    for (std::size_t n = 0; n < kWires; ++n) {
-        if (inGroup(group, n)) {
-            fault.wires[count++] = static_cast<int>(n);
+constexpr std::size_t kPoints = std::size_t{2} * kWires;
+
+// The cable's nodes: for each point, the mask of the points it is joined to.
+using Nodes = std::array<unsigned, kPoints>;
+
+Nodes nodesOf(const Model &m) {
+    Nodes node{};
+    for (std::size_t p = 0; p < kPoints; ++p) {
+        node[p] = bitOf(p);
+    }
+    for (std::size_t n = 0; n < kWires && !m.noCable; ++n) {
+        if (!has(m.open, n)) {
+            const std::size_t b = kWires + m.perm[n];
+            node[n] = node[b] = bitOf(n) | bitOf(b);
         }
     }
-    fault.wireCount = static_cast<int>(count);
-    return fault;
+    for (std::size_t s = 0; s < m.shorts; ++s) {
+        unsigned joined = 0;
+        for (unsigned g = m.shortGroup[s]; g != 0; g &= g - 1) {
+            joined |= node[static_cast<std::size_t>(std::countr_zero(g))];  // at A's connector
+        }
+        for (unsigned q = joined; q != 0; q &= q - 1) {
+            node[static_cast<std::size_t>(std::countr_zero(q))] = joined;
+        }
+    }
+    return node;
 }
 
-// One direction's faults. reachedBy[r] = s: read line r observed wire s's code.
-void diagnoseDirection(const Readings &readings, Direction direction, Faults &faults) {
-    std::array<Observation, kWires> observed{};
-    for (std::size_t r = 0; r < kWires; ++r) {
-        observed[r] = observationOf(readings, r);
-    }
-
-    std::array<std::size_t, kWires> reachedBy{};
-    reachedBy.fill(kNoWire);
+// What the reading port reads while `driver` drives every pattern.
+Words simulate(const Model &m, const Nodes &node, std::size_t driver) {
+    const std::size_t reader = 1 - driver;
+    const unsigned stuckLow = m.stuckLow[kA] | (m.stuckLow[kB] << kWires);
+    const unsigned stuckHigh = m.stuckHigh[kA] | (m.stuckHigh[kB] << kWires);
+    const unsigned driving = (~m.noDrive[driver] & 0xFFU) << (driver * kWires);
+    const unsigned held = m.heldB >= 0 ? 0xFF00U : 0U;
+    Words words{};
     unsigned judged = 0;
-    unsigned unexplained = 0;
-    for (std::size_t r = 0; r < kWires; ++r) {
-        if (inGroup(judged, r)) {
+    for (std::size_t p = 0; p < kPoints; ++p) {
+        const unsigned points = node[p];
+        if (has(judged, p)) {
             continue;
         }
-        unsigned group = 0;
-        for (std::size_t q = r; q < kWires; ++q) {
-            if (observed[q] == observed[r]) {
-                group |= 1U << q;
-            }
+        judged |= points;
+        const unsigned readers = (points >> (reader * kWires)) & 0xFFU;
+        if (readers == 0) {
+            continue;
         }
-        judged |= group;
-        const Observation seen = observed[r];
-        const bool alone = std::popcount(group) == 1;
-        if (seen == kAllLow || seen == kAllHigh) {
-            const Kind kind = seen == kAllLow ? Kind::StuckLow : Kind::StuckHigh;
-            for (std::size_t q = r; q < kWires; ++q) {
-                if (inGroup(group, q)) {
-                    addFault(faults, kind, direction, 1U << q);
+        Word level = m.pull;
+        const unsigned drivers = points & (driving | held);
+        if ((points & stuckLow) != 0) {
+            level = kLow;
+        } else if ((points & stuckHigh) != 0) {
+            level = kHigh;
+        } else if (drivers != 0) {
+            unsigned settle = kSettleLow;
+            std::size_t winner = kPoints;
+            for (std::size_t s = 0; s < m.shorts; ++s) {
+                if ((points & m.shortGroup[s]) != 0) {
+                    settle = m.shortSettle[s];
+                    winner = driver == kA ? m.shortWinner[s] : kWires + m.perm[m.shortWinner[s]];
                 }
             }
-        } else if (alone && seen == expectedOf(r)) {
-            // Good.
-        } else if (alone && wireObserving(seen) != kNoWire) {
-            reachedBy[r] = wireObserving(seen);
-        } else if (!alone && isShortOf(group, seen)) {
-            addFault(faults, Kind::Short, direction, group);
-        } else {
-            unexplained |= group;
+            unsigned all = kHigh;
+            unsigned any = kLow;
+            unsigned won = kHigh;
+            for (unsigned q = drivers; q != 0; q &= q - 1) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(q));
+                unsigned word = has(driving, at) ? codeWord(at % kWires) : kHigh;
+                if (has(held, at)) {
+                    word &= has(static_cast<unsigned>(m.heldB), at - kWires) ? kHigh : kLow;
+                }
+                all &= word;
+                any |= word;
+                won = at == winner ? word : won;
+            }
+            const bool winnerDrives =
+                settle == kSettleWire && winner < kPoints && has(drivers, winner);
+            level = static_cast<Word>(winnerDrives ? won : settle == kSettleHigh ? any : all);
+        }
+        for (unsigned q = readers; q != 0; q &= q - 1) {
+            words[static_cast<std::size_t>(std::countr_zero(q))] = level;
         }
     }
+    for (unsigned q = m.readsLow[reader] | m.readsHigh[reader]; q != 0; q &= q - 1) {
+        const auto line = static_cast<std::size_t>(std::countr_zero(q));
+        words[line] = has(m.readsLow[reader], line) ? kLow : kHigh;
+    }
+    return words;
+}
 
-    // Crossed lines must close into cycles; a chain that leaves the crossed
-    // lines is no cable fault we can name.
-    unsigned inCycle = 0;
+// The faults of the search, besides the cable's permutation.
+enum class Type : std::uint8_t {
+    LineStuck,     // `port`'s `line` forces its node to `level`
+    NoDrive,       // `port`'s `line` drives nothing
+    Reads,         // `port`'s `line` reads `level`
+    Open,          // wire `line` joins nothing
+    Short,         // wires `group` joined, settling as `settle` (`line`: the winner)
+    PortNoDrive,   // `port` drives none of its lines
+    PortReads,     // `port`'s lines read `pattern`
+    BoardNoDrive,  // neither port drives
+    NoCable,       // no cable
+    HeldB,         // no cable, B's lines held at `pattern`
+};
+
+struct Candidate {
+    Type type = Type::LineStuck;
+    std::size_t port = 0;
+    std::uint8_t line = 0;
+    std::uint8_t level = 0;
+    std::uint8_t pattern = 0;
+    unsigned group = 0;
+    unsigned settle = 0;
+    unsigned reach = 0;  // the wires whose words it can change
+    unsigned miss = 0;   // alone on the cable: the wires that read other than what was read
+    bool usesPull = false;
+};
+
+bool isWholePort(Type type) { return type >= Type::PortNoDrive; }
+
+void apply(const Candidate &c, Model &m) {
+    const unsigned line = bitOf(c.line);
+    switch (c.type) {
+        case Type::LineStuck:
+            (c.level == 0 ? m.stuckLow : m.stuckHigh)[c.port] |= line;
+            break;
+        case Type::NoDrive:
+            m.noDrive[c.port] |= line;
+            break;
+        case Type::Reads:
+            (c.level == 0 ? m.readsLow : m.readsHigh)[c.port] |= line;
+            break;
+        case Type::Open:
+            m.open |= line;
+            break;
+        case Type::Short:
+            m.shortGroup[m.shorts] = c.group;
+            m.shortSettle[m.shorts] = c.settle;
+            m.shortWinner[m.shorts] = c.line;
+            ++m.shorts;
+            break;
+        case Type::PortNoDrive:
+            m.noDrive[c.port] = 0xFF;
+            break;
+        case Type::PortReads:
+            m.readsHigh[c.port] = c.pattern;
+            m.readsLow[c.port] = ~static_cast<unsigned>(c.pattern) & 0xFFU;
+            break;
+        case Type::BoardNoDrive:
+            m.noDrive = {0xFF, 0xFF};
+            break;
+        case Type::NoCable:
+            m.noCable = true;
+            break;
+        case Type::HeldB:
+            m.noCable = true;
+            m.heldB = c.pattern;
+            break;
+    }
+}
+
+// Bounds that keep the search small whatever was read.
+constexpr std::size_t kMaxCandidates = 320;
+constexpr std::size_t kMaxPerms = 32;
+constexpr std::size_t kMaxFits = 64;
+constexpr std::size_t kMaxKept = 32;
+
+// One set of faults that fits, as the search found it.
+struct Fit {
+    Perm perm = kStraight;
+    Word pull = kLow;
+    std::size_t count = 0;
+    std::array<Candidate, 2> faults{};
+};
+
+struct Search {
+    Words readAB{};        // B's line r, while A drives
+    Words readBA{};        // A's line n, while B drives
+    unsigned ignored = 0;  // lines whose words are left out
+    std::array<Fit, kMaxFits> fits{};
+    std::size_t fitCount = 0;
+    bool more = false;
+};
+
+// The wires, by their A end, that read other than the search read.
+unsigned missOf(const Search &s, const Model &m) {
+    const Nodes nodes = nodesOf(m);
+    const Words ab = simulate(m, nodes, kA);
+    const Words ba = simulate(m, nodes, kB);
+    unsigned miss = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        const std::size_t r = m.perm[n];
+        if ((!has(s.ignored, r) && ab[r] != s.readAB[r]) ||
+            (!has(s.ignored, n) && ba[n] != s.readBA[n])) {
+            miss |= bitOf(n);
+        }
+    }
+    return miss;
+}
+
+// Whether the model gives every line what it read: one way first, and the
+// other only when that way fits.
+bool fitsAll(const Search &s, const Model &m) {
+    const Nodes nodes = nodesOf(m);
+    const Words ab = simulate(m, nodes, kA);
     for (std::size_t r = 0; r < kWires; ++r) {
-        if (reachedBy[r] == kNoWire || inGroup(inCycle, r)) {
-            continue;
-        }
-        unsigned cycle = 1U << r;
-        std::size_t at = reachedBy[r];
-        for (std::size_t step = 0; step < kWires && at != kNoWire && at != r; ++step) {
-            cycle |= 1U << at;
-            at = reachedBy[at];
-        }
-        if (at != r) {
-            unexplained |= 1U << r;
-            continue;
-        }
-        inCycle |= cycle;
-        Fault &fault = addFault(faults, std::popcount(cycle) == 2 ? Kind::Swap : Kind::Crossed,
-                                direction, cycle);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(fault.wireCount); ++i) {
-            const auto wire = static_cast<std::size_t>(fault.wires[i]);
-            // B to A: A's line read B's line reachedBy[wire]. A to B: the B
-            // line that read A's line.
-            const std::size_t bLine =
-                direction == Direction::BToA
-                    ? reachedBy[wire]
-                    : static_cast<std::size_t>(std::find(reachedBy.begin(), reachedBy.end(), wire) -
-                                               reachedBy.begin());
-            fault.to[i] = static_cast<int>(bLine);
+        if (!has(s.ignored, r) && ab[r] != s.readAB[r]) {
+            return false;
         }
     }
+    const Words ba = simulate(m, nodes, kB);
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (!has(s.ignored, n) && ba[n] != s.readBA[n]) {
+            return false;
+        }
+    }
+    return true;
+}
 
-    if (unexplained != 0) {
-        Fault &fault = addFault(faults, Kind::Unexplained, direction, unexplained);
-        (direction == Direction::AToB ? fault.readAToB : fault.readBToA) = readings;
+std::size_t wireOfB(const Perm &perm, std::size_t line) {
+    return static_cast<std::size_t>(std::find(perm.begin(), perm.end(), line) - perm.begin());
+}
+
+// -- Naming: from the model's faults to the report's. --
+
+Fault oneWire(Kind kind, Direction direction, std::size_t wire, const Perm &perm, unsigned causes) {
+    Fault f;
+    f.kind = kind;
+    f.direction = direction;
+    f.wireCount = 1;
+    f.wires[0] = static_cast<int>(wire);
+    f.to[0] = perm[wire];
+    f.causes = causes;
+    return f;
+}
+
+Fault wholePort(Kind kind, Direction direction, std::uint8_t pattern, unsigned causes) {
+    Fault f;
+    f.kind = kind;
+    f.direction = direction;
+    f.wireCount = kWires;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        f.wires[n] = static_cast<int>(n);
+        f.to[n] = static_cast<int>(n);
+    }
+    f.pattern = pattern;
+    f.causes = causes;
+    return f;
+}
+
+Kind stuckAt(unsigned level) { return level == 0 ? Kind::StuckLow : Kind::StuckHigh; }
+
+std::uint8_t patternOf(Word level) { return level == kLow ? 0x00 : 0xFF; }
+
+Fault named(const Candidate &c, const Perm &perm, Word pull) {
+    const unsigned pullLevel = pull == kLow ? 0 : 1;
+    switch (c.type) {
+        case Type::LineStuck: {
+            const std::size_t wire = c.port == kA ? c.line : wireOfB(perm, c.line);
+            return oneWire(stuckAt(c.level), Direction::Both, wire, perm,
+                           c.port == kA ? kLineAStuck : kLineBStuck);
+        }
+        case Type::Open:
+            return oneWire(stuckAt(pullLevel), Direction::Both, c.line, perm, kWireOpen);
+        case Type::NoDrive:
+            return c.port == kA
+                       ? oneWire(stuckAt(pullLevel), Direction::AToB, c.line, perm, kOutputDead)
+                       : oneWire(stuckAt(pullLevel), Direction::BToA, wireOfB(perm, c.line), perm,
+                                 kOutputDead);
+        case Type::Reads:
+            return c.port == kB
+                       ? oneWire(stuckAt(c.level), Direction::AToB, wireOfB(perm, c.line), perm,
+                                 kInputDead)
+                       : oneWire(stuckAt(c.level), Direction::BToA, c.line, perm, kInputDead);
+        case Type::Short: {
+            Fault f;
+            f.kind = Kind::Short;
+            for (std::size_t n = 0; n < kWires; ++n) {
+                if (has(c.group, n)) {
+                    f.wires[static_cast<std::size_t>(f.wireCount++)] = static_cast<int>(n);
+                }
+            }
+            f.settle = c.settle;
+            f.winners = c.settle == kSettleWire ? static_cast<std::uint8_t>(bitOf(c.line)) : 0;
+            return f;
+        }
+        case Type::PortNoDrive:
+            return wholePort(Kind::PortConstant, c.port == kA ? Direction::AToB : Direction::BToA,
+                             patternOf(pull), kOutputDead);
+        case Type::PortReads:
+            return wholePort(Kind::PortConstant, c.port == kB ? Direction::AToB : Direction::BToA,
+                             c.pattern, kInputDead);
+        case Type::BoardNoDrive:
+            return wholePort(Kind::NothingDriven, Direction::Both, patternOf(pull), kOutputDead);
+        case Type::NoCable:
+            return wholePort(Kind::NothingDriven, Direction::Both, patternOf(pull), kNoCable);
+        case Type::HeldB: {
+            Fault f = wholePort(Kind::PortHeld, Direction::Both, c.pattern, kNoCable);
+            f.otherPattern = patternOf(pull);
+            return f;
+        }
+    }
+    return {};
+}
+
+// The fields that tell two named faults apart; causes and settling are
+// what is known of one.
+auto identity(const Fault &f) {
+    return std::tuple(f.wires[0], f.kind, f.wireCount, f.wires, f.to, f.direction, f.pattern,
+                      f.otherPattern);
+}
+
+bool sameExplanation(const Explanation &a, const Explanation &b) {
+    if (a.faultCount != b.faultCount) {
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(a.faultCount); ++i) {
+        if (identity(a.faults[i]) != identity(b.faults[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool before(const Explanation &a, const Explanation &b) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::min(a.faultCount, b.faultCount));
+         ++i) {
+        if (identity(a.faults[i]) != identity(b.faults[i])) {
+            return identity(a.faults[i]) < identity(b.faults[i]);
+        }
+    }
+    return a.faultCount < b.faultCount;
+}
+
+void addFault(Explanation &e, const Fault &f) {
+    if (e.faultCount < kMaxExplanationFaults) {
+        e.faults[static_cast<std::size_t>(e.faultCount++)] = f;
     }
 }
 
-bool sameFault(const Fault &a, const Fault &b) {
-    return a.kind == b.kind && a.wireCount == b.wireCount && a.wires == b.wires && a.to == b.to;
+// The cable's permutation, one Swap or Crossed a cycle.
+void addCycles(Explanation &e, const Perm &perm) {
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (perm[n] == n || has(seen, n)) {
+            continue;
+        }
+        Fault f;
+        // The cycle's wires, ascending.
+        unsigned cycle = 0;
+        for (std::size_t at = perm[n];; at = perm[at]) {
+            cycle |= bitOf(at);
+            if (at == n) {
+                break;
+            }
+        }
+        seen |= cycle;
+        for (std::size_t w = 0; w < kWires; ++w) {
+            if (has(cycle, w)) {
+                f.wires[static_cast<std::size_t>(f.wireCount)] = static_cast<int>(w);
+                f.to[static_cast<std::size_t>(f.wireCount)] = perm[w];
+                ++f.wireCount;
+            }
+        }
+        f.kind = f.wireCount == 2 ? Kind::Swap : Kind::Crossed;
+        addFault(e, f);
+    }
 }
 
-bool allRead(const Readings &readings, std::uint8_t level) {
-    return std::all_of(readings.begin(), readings.end(),
-                       [level](std::uint8_t value) { return value == level; });
+// Wires crossed among themselves inside a short are joined all the same:
+// such a crossing changes nothing, and the cable without it fits as well.
+bool crossesInsideShort(const Perm &perm, const Candidate *c) {
+    if (c == nullptr || c->type != Type::Short) {
+        return false;
+    }
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (perm[n] == n || has(seen, n)) {
+            continue;
+        }
+        unsigned cycle = 0;
+        for (std::size_t at = n; !has(cycle, at); at = perm[at]) {
+            cycle |= bitOf(at);
+        }
+        seen |= cycle;
+        if ((cycle & ~c->group) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Notes one set of faults that fits.
+void record(Search &s, const Perm &perm, Word pull, const Candidate *first,
+            const Candidate *second) {
+    if (crossesInsideShort(perm, first) || crossesInsideShort(perm, second)) {
+        return;
+    }
+    if (s.fitCount == kMaxFits) {
+        s.more = true;
+        return;
+    }
+    Fit &fit = s.fits[s.fitCount++];
+    fit.perm = perm;
+    fit.pull = pull;
+    for (const Candidate *c : {first, second}) {
+        if (c != nullptr) {
+            fit.faults[fit.count++] = *c;
+        }
+    }
+}
+
+// A fit named as the report names it, each fault with the one cause it has.
+Explanation explain(const Fit &fit) {
+    Explanation e;
+    addCycles(e, fit.perm);
+    for (std::size_t i = 0; i < fit.count; ++i) {
+        addFault(e, named(fit.faults[i], fit.perm, fit.pull));
+    }
+    const auto end = e.faults.begin() + e.faultCount;
+    std::sort(e.faults.begin(), end,
+              [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
+    return e;
+}
+
+struct Kept {
+    std::array<Explanation, kMaxKept> list{};
+    std::size_t count = 0;
+    bool more = false;
+};
+
+// Adds an explanation, or widens the one the same in all but how shorts settle.
+void keep(Kept &kept, const Explanation &e) {
+    for (std::size_t k = 0; k < kept.count; ++k) {
+        Explanation &seen = kept.list[k];
+        bool same = sameExplanation(seen, e);
+        for (std::size_t i = 0; same && i < static_cast<std::size_t>(e.faultCount); ++i) {
+            same = seen.faults[i].causes == e.faults[i].causes;
+        }
+        if (same) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+                seen.faults[i].settle |= e.faults[i].settle;
+                seen.faults[i].winners |= e.faults[i].winners;
+            }
+            return;
+        }
+    }
+    if (kept.count == kMaxKept) {
+        kept.more = true;
+        return;
+    }
+    kept.list[kept.count++] = e;
+}
+
+// One cause left: named as that cause.
+void narrow(Fault &f) {
+    if (f.kind != Kind::StuckLow && f.kind != Kind::StuckHigh) {
+        return;
+    }
+    const bool low = f.kind == Kind::StuckLow;
+    if (f.causes == kWireOpen) {
+        f.kind = Kind::Open;
+    } else if (f.causes == kOutputDead) {
+        f.kind = Kind::NoDrive;
+    } else if (f.causes == kInputDead) {
+        f.kind = low ? Kind::ReadsLow : Kind::ReadsHigh;
+    }
+}
+
+// Fits named alike become one explanation when every cause of one fault
+// fits with every cause of the other; otherwise as many as it takes, so
+// that any cause a sentence names fits with any the other names.
+Kept gather(const Search &s) {
+    std::array<Explanation, kMaxFits> named{};
+    for (std::size_t i = 0; i < s.fitCount; ++i) {
+        named[i] = explain(s.fits[i]);
+    }
+    Kept kept;
+    kept.more = s.more;
+    std::array<bool, kMaxFits> used{};
+    for (std::size_t i = 0; i < s.fitCount; ++i) {
+        if (used[i]) {
+            continue;
+        }
+        // The faults that have causes: at most two.
+        std::array<std::size_t, 2> at{};
+        std::size_t causal = 0;
+        for (std::size_t f = 0; f < static_cast<std::size_t>(named[i].faultCount); ++f) {
+            if (named[i].faults[f].causes != 0 && causal < at.size()) {
+                at[causal++] = f;
+            }
+        }
+        Explanation group = named[i];
+        std::array<unsigned, 32> partners{};  // per cause bit of the first: the second's
+        for (std::size_t j = i; j < s.fitCount; ++j) {
+            if (used[j] || !sameExplanation(named[i], named[j])) {
+                continue;
+            }
+            used[j] = true;
+            for (std::size_t f = 0; f < static_cast<std::size_t>(group.faultCount); ++f) {
+                group.faults[f].causes |= named[j].faults[f].causes;
+                group.faults[f].settle |= named[j].faults[f].settle;
+                group.faults[f].winners |= named[j].faults[f].winners;
+            }
+            if (causal == 2) {
+                const auto bit =
+                    static_cast<std::size_t>(std::countr_zero(named[j].faults[at[0]].causes));
+                partners[bit] |= named[j].faults[at[1]].causes;
+            }
+        }
+        if (causal < 2) {
+            keep(kept, group);
+            continue;
+        }
+        unsigned done = 0;
+        for (std::size_t bit = 0; bit < partners.size(); ++bit) {
+            if (partners[bit] == 0 || has(done, bit)) {
+                continue;
+            }
+            Explanation e = group;
+            e.faults[at[0]].causes = 0;
+            for (std::size_t other = bit; other < partners.size(); ++other) {
+                if (partners[other] == partners[bit]) {
+                    e.faults[at[0]].causes |= bitOf(other);
+                    done |= bitOf(other);
+                }
+            }
+            e.faults[at[1]].causes = partners[bit];
+            keep(kept, e);
+        }
+    }
+    // Named by their one cause, two explanations may read alike.
+    Kept narrowed;
+    narrowed.more = kept.more;
+    for (std::size_t k = 0; k < kept.count; ++k) {
+        Explanation e = kept.list[k];
+        for (std::size_t f = 0; f < static_cast<std::size_t>(e.faultCount); ++f) {
+            narrow(e.faults[f]);
+            if (e.faults[f].kind == Kind::NoDrive || e.faults[f].kind == Kind::Open) {
+                e.faults[f].pattern = 0;
+            }
+        }
+        keep(narrowed, e);
+    }
+    return narrowed;
+}
+
+// -- The candidates for one cable and pull. --
+
+struct Candidates {
+    std::array<Candidate, kMaxCandidates> list{};
+    std::size_t count = 0;
+};
+
+void add(Candidates &cs, const Candidate &c) {
+    if (cs.count < kMaxCandidates) {
+        cs.list[cs.count++] = c;
+    }
+}
+
+void addLineFaults(Candidates &cs, std::size_t wire, const Perm &perm) {
+    for (std::size_t port : {kA, kB}) {
+        const auto line = static_cast<std::uint8_t>(port == kA ? wire : perm[wire]);
+        for (std::uint8_t level : {std::uint8_t{0}, std::uint8_t{1}}) {
+            add(cs, {Type::LineStuck, port, line, level, 0, 0, 0, bitOf(wire), 0, false});
+            add(cs, {Type::Reads, port, line, level, 0, 0, 0, bitOf(wire), 0, false});
+        }
+        add(cs, {Type::NoDrive, port, line, 0, 0, 0, 0, bitOf(wire), 0, true});
+    }
+    add(cs, {Type::Open, 0, static_cast<std::uint8_t>(wire), 0, 0, 0, 0, bitOf(wire), 0, true});
+}
+
+void addShort(Candidates &cs, unsigned group, std::array<unsigned, 64> &groups,
+              std::size_t &groupCount) {
+    if (std::popcount(group) < 2 ||
+        std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groupCount),
+                  group) != groups.begin() + static_cast<std::ptrdiff_t>(groupCount) ||
+        groupCount == groups.size()) {
+        return;
+    }
+    groups[groupCount++] = group;
+    add(cs, {Type::Short, 0, 0, 0, 0, group, kSettleLow, group, 0, false});
+    add(cs, {Type::Short, 0, 0, 0, 0, group, kSettleHigh, group, 0, false});
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (has(group, n)) {
+            add(cs, {Type::Short, 0, static_cast<std::uint8_t>(n), 0, 0, group, kSettleWire, group,
+                     0, false});
+        }
+    }
+}
+
+// Shorted wires read alike: groups of wires that read the same word one
+// way, with one wire more or less for a second fault, or for the wire whose
+// driver wins and so reads right.
+void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong, bool pairs) {
+    std::array<unsigned, 64> groups{};
+    std::size_t groupCount = 0;
+    for (std::size_t direction : {kA, kB}) {
+        const auto wordOf = [&](std::size_t n) {
+            return direction == kA ? s.readAB[perm[n]] : s.readBA[n];
+        };
+        unsigned classed = 0;
+        for (std::size_t n = 0; n < kWires; ++n) {
+            if (!has(wrong, n) || has(classed, n)) {
+                continue;
+            }
+            unsigned alike = 0;
+            for (std::size_t m = 0; m < kWires; ++m) {
+                if (has(wrong, m) && wordOf(m) == wordOf(n)) {
+                    alike |= bitOf(m);
+                }
+            }
+            classed |= alike;
+            for (std::size_t e = 0; e < kWires; ++e) {
+                const Word own = direction == kA ? codeWord(e) : codeWord(perm[e]);
+                if (!has(wrong, e) && wordOf(n) == own) {
+                    addShort(cs, alike | bitOf(e), groups, groupCount);
+                }
+            }
+            addShort(cs, alike, groups, groupCount);
+            for (std::size_t x = 0; pairs && x < kWires; ++x) {
+                if (has(wrong, x)) {
+                    addShort(cs, alike ^ bitOf(x), groups, groupCount);
+                }
+            }
+        }
+    }
+}
+
+// Whole ports: a way that reads the same whatever is driven.
+void addWholePorts(Candidates &cs, const Search &s) {
+    const auto constant = [&s](const Words &words, std::uint8_t &pattern) {
+        unsigned high = 0;
+        for (std::size_t n = 0; n < kWires; ++n) {
+            if (has(s.ignored, n)) {
+                continue;
+            }
+            if (words[n] != kLow && words[n] != kHigh) {
+                return false;
+            }
+            high |= words[n] == kHigh ? bitOf(n) : 0U;
+        }
+        pattern = static_cast<std::uint8_t>(high);
+        return true;
+    };
+    std::uint8_t ab = 0;
+    std::uint8_t ba = 0;
+    const bool abConstant = constant(s.readAB, ab);
+    const bool baConstant = constant(s.readBA, ba);
+    const unsigned all = 0xFF;
+    if (abConstant) {
+        add(cs, {Type::PortNoDrive, kA, 0, 0, 0, 0, 0, all, 0, true});
+        add(cs, {Type::PortReads, kB, 0, 0, ab, 0, 0, all, 0, false});
+        add(cs, {Type::HeldB, kB, 0, 0, ab, 0, 0, all, 0, true});
+    }
+    if (baConstant) {
+        add(cs, {Type::PortNoDrive, kB, 0, 0, 0, 0, 0, all, 0, true});
+        add(cs, {Type::PortReads, kA, 0, 0, ba, 0, 0, all, 0, false});
+    }
+    if (abConstant && baConstant) {
+        add(cs, {Type::NoCable, 0, 0, 0, 0, 0, 0, all, 0, true});
+        add(cs, {Type::BoardNoDrive, 0, 0, 0, 0, 0, 0, all, 0, true});
+    }
+}
+
+// Two faults a board can hold at once.
+bool compatible(const Candidate &a, const Candidate &b) {
+    if (a.type == Type::Short && b.type == Type::Short) {
+        return (a.group & b.group) == 0;  // overlapping shorts are one short
+    }
+    if (a.type == b.type && a.port == b.port && a.line == b.line &&
+        (a.type == Type::LineStuck || a.type == Type::Reads || a.type == Type::NoDrive ||
+         a.type == Type::Open)) {
+        return false;  // one line stuck or reading both ways, or the same fault twice
+    }
+    return !(isWholePort(a.type) && isWholePort(b.type) && a.type == b.type && a.port == b.port);
+}
+
+// A short's wires read what their node carries, each way; a fault on one
+// of them may make that one read otherwise, never the others.
+bool othersAlike(const Search &s, const Perm &perm, const Candidate &shorted, unsigned touched) {
+    unsigned others = shorted.group & ~touched;
+    std::size_t first = kWires;
+    for (; others != 0; others &= others - 1) {
+        const auto n = static_cast<std::size_t>(std::countr_zero(others));
+        if (first == kWires) {
+            first = n;
+            continue;
+        }
+        const bool abDiffers = !has(s.ignored, perm[n]) && !has(s.ignored, perm[first]) &&
+                               s.readAB[perm[n]] != s.readAB[perm[first]];
+        const bool baDiffers =
+            !has(s.ignored, n) && !has(s.ignored, first) && s.readBA[n] != s.readBA[first];
+        if (abDiffers || baDiffers) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What must hold before two faults on a wire they share are worked out.
+bool mayMeet(const Search &s, const Perm &perm, const Candidate &a, const Candidate &b) {
+    if (a.type == Type::Short && !isWholePort(b.type)) {
+        return othersAlike(s, perm, a, b.reach);
+    }
+    if (b.type == Type::Short && !isWholePort(a.type)) {
+        return othersAlike(s, perm, b, a.reach);
+    }
+    return true;
+}
+
+// One cable and pull: the sets of `size` faults (counting a crossed cable
+// as one) that fit.
+void searchCable(Search &s, const Perm &perm, Word pull, int size) {
+    Model base;
+    base.perm = perm;
+    base.pull = pull;
+    const bool crossed = perm != kStraight;
+    const unsigned wrong = missOf(s, base);
+    const int more = size - (crossed ? 1 : 0);  // faults besides the cable's
+    if (more == 0) {
+        if (wrong == 0) {
+            record(s, perm, pull, nullptr, nullptr);
+        }
+        return;
+    }
+    if (wrong == 0) {
+        return;  // the cable alone fits: no smallest set has more
+    }
+    // Without an undriven input the pull changes nothing: one pull is enough.
+    const bool secondPull = pull != kLow;
+
+    Candidates cs;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (has(wrong, n)) {
+            addLineFaults(cs, n, perm);
+        }
+    }
+    addShorts(cs, s, perm, wrong, more == 2);
+    addWholePorts(cs, s);
+
+    for (std::size_t i = 0; i < cs.count; ++i) {
+        Candidate &c = cs.list[i];
+        // Held at the undriven level is no different from not held.
+        const bool heldUndriven = c.type == Type::HeldB && c.pattern == patternOf(pull);
+        if (heldUndriven ||
+            (more == 1 && ((c.reach & wrong) != wrong || (secondPull && !c.usesPull)))) {
+            c.miss = ~0U;
+            c.reach = heldUndriven ? 0 : c.reach;
+            continue;
+        }
+        Model m = base;
+        apply(c, m);
+        c.miss = missOf(s, m);
+        if (more == 1 && c.miss == 0) {
+            record(s, perm, pull, &c, nullptr);
+        }
+    }
+    if (more == 1) {
+        return;
+    }
+    for (std::size_t i = 0; i < cs.count; ++i) {
+        const Candidate &a = cs.list[i];
+        if ((a.reach & wrong) == 0) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < cs.count; ++j) {
+            const Candidate &b = cs.list[j];
+            if (((a.reach | b.reach) & wrong) != wrong || (b.reach & wrong) == 0 ||
+                (secondPull && !a.usesPull && !b.usesPull) || !compatible(a, b)) {
+                continue;
+            }
+            bool fits = false;
+            if ((a.reach & b.reach) == 0) {
+                // Apart: each must give what its own wires read.
+                fits = (a.miss & a.reach) == 0 && (b.miss & b.reach) == 0;
+            } else {
+                Model m = base;
+                apply(a, m);
+                apply(b, m);
+                fits = mayMeet(s, perm, a, b) && fitsAll(s, m);
+            }
+            if (fits) {
+                record(s, perm, pull, &a, &b);
+            }
+        }
+    }
+}
+
+// -- Cables to try: straight, and those the codes read point to. --
+
+struct Perms {
+    std::array<Perm, kMaxPerms> list{};
+    std::size_t count = 0;
+};
+
+void addPerm(Perms &ps, const Perm &perm) {
+    if (ps.count < kMaxPerms &&
+        std::find(ps.list.begin(), ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count), perm) ==
+            ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count)) {
+        ps.list[ps.count++] = perm;
+    }
+}
+
+constexpr std::size_t kNone = kWires;
+
+// Completes a partial cable (kNone: not known) every way it can, when few
+// wires are unknown; else with the unknown wires kept straight where they can.
+void complete(Perms &ps, Perm perm, unsigned usedB, std::size_t from) {
+    while (from < kWires && perm[from] != kNone) {
+        ++from;
+    }
+    if (from == kWires) {
+        addPerm(ps, perm);
+        return;
+    }
+    for (std::size_t r = 0; r < kWires; ++r) {
+        if (!has(usedB, r)) {
+            perm[from] = static_cast<std::uint8_t>(r);
+            complete(ps, perm, usedB | bitOf(r), from + 1);
+        }
+    }
+}
+
+// What the codes read say of the cable: wire n reaches B's line r where B's
+// r read n's code, or where A's n read r's code. A wire pointed two ways, or
+// a line two wires point to, says nothing.
+void addCablesRead(Perms &ps, const Search &s, bool useAB, bool useBA) {
+    std::array<unsigned, kWires> linesOf{};  // per wire
+    std::array<unsigned, kWires> wiresOf{};  // per B line
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (std::size_t r = 0; r < kWires; ++r) {
+            const bool readAB = useAB && !has(s.ignored, r) && s.readAB[r] == codeWord(n);
+            const bool readBA = useBA && !has(s.ignored, n) && s.readBA[n] == codeWord(r);
+            if (readAB || readBA) {
+                linesOf[n] |= bitOf(r);
+                wiresOf[r] |= bitOf(n);
+            }
+        }
+    }
+    Perm perm{};
+    unsigned usedB = 0;
+    int unknown = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        const auto r = static_cast<std::size_t>(std::countr_zero(linesOf[n] | 0x100U));
+        const bool sure = std::popcount(linesOf[n]) == 1 && wiresOf[r] == bitOf(n);
+        perm[n] = static_cast<std::uint8_t>(sure ? r : kNone);
+        usedB |= sure ? bitOf(r) : 0U;
+        unknown += sure ? 0 : 1;
+    }
+    if (unknown > 4) {
+        for (std::size_t n = 0; n < kWires; ++n) {
+            if (perm[n] == kNone && !has(usedB, n)) {
+                perm[n] = static_cast<std::uint8_t>(n);
+                usedB |= bitOf(n);
+            }
+        }
+    }
+    complete(ps, perm, usedB, 0);
 }
 
 }  // namespace
@@ -211,47 +973,65 @@ constexpr std::array<std::uint8_t, kPatterns> kDriven = makeDriven();
 
 Readings goodReadings() { return kDriven; }
 
-Diagnosis diagnose(const Readings &aToB, const Readings &bToA) {
-    Faults ab;
-    Faults ba;
-    diagnoseDirection(aToB, Direction::AToB, ab);
-    diagnoseDirection(bToA, Direction::BToA, ba);
+std::uint8_t misread(const Readings &read, int line) {
+    const auto n = static_cast<std::size_t>(line);
+    const Words words = wordsOf(read);
+    return static_cast<std::uint8_t>(words[n] ^ codeWord(n));
+}
 
-    // A fault seen alike both ways is one fault of the cable.
-    Faults all;
-    std::array<bool, kMaxFaults> matched{};
-    for (std::size_t i = 0; i < ab.count; ++i) {
-        Fault fault = ab.list[i];
-        for (std::size_t j = 0; j < ba.count; ++j) {
-            if (!matched[j] && sameFault(fault, ba.list[j])) {
-                matched[j] = true;
-                fault.direction = Direction::Both;
-                fault.readBToA = ba.list[j].readBToA;
-                break;
+Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredWires) {
+    Diagnosis d;
+    d.aToB = aToB;
+    d.bToA = bToA;
+    d.ignoredWires = ignoredWires & 0xFFU;
+    Search s;
+    s.ignored = d.ignoredWires;
+    s.readAB = wordsOf(aToB);
+    s.readBA = wordsOf(bToA);
+    if (missOf(s, Model{}) == 0) {
+        return d;
+    }
+
+    Perms perms;
+    addPerm(perms, kStraight);
+    addCablesRead(perms, s, true, true);
+    addCablesRead(perms, s, true, false);
+    addCablesRead(perms, s, false, true);
+
+    for (int size = 1; size <= 2 && s.fitCount == 0; ++size) {
+        for (Word pull : {kLow, kHigh}) {
+            for (std::size_t i = 0; i < perms.count; ++i) {
+                searchCable(s, perms.list[i], pull, size);
             }
         }
-        all.list[all.count++] = fault;
     }
-    for (std::size_t j = 0; j < ba.count; ++j) {
-        if (!matched[j]) {
-            all.list[all.count++] = ba.list[j];
+
+    if (s.fitCount == 0) {
+        d.outcome = Outcome::Unexplained;
+        return d;
+    }
+    Kept kept = gather(s);
+    const auto end = kept.list.begin() + static_cast<std::ptrdiff_t>(kept.count);
+    std::sort(kept.list.begin(), end, before);
+    d.alternativeCount = static_cast<int>(std::min<std::size_t>(kept.count, kMaxAlternatives));
+    d.moreAlternatives = kept.more || kept.count > kMaxAlternatives;
+    d.outcome =
+        d.alternativeCount == 1 && !d.moreAlternatives ? Outcome::Explained : Outcome::Ambiguous;
+    for (std::size_t a = 0; a < static_cast<std::size_t>(d.alternativeCount); ++a) {
+        Explanation &e = kept.list[a];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+            Fault &f = e.faults[i];
+            for (std::size_t j = 0; j < static_cast<std::size_t>(e.faultCount); ++j) {
+                const Fault &g = e.faults[j];
+                for (std::size_t x = 0; j != i && x < static_cast<std::size_t>(f.wireCount); ++x) {
+                    f.shared = f.shared || std::find(g.wires.begin(), g.wires.begin() + g.wireCount,
+                                                     f.wires[x]) != g.wires.begin() + g.wireCount;
+                }
+            }
         }
+        d.alternatives[a] = e;
     }
-
-    const auto key = [](const Fault &f) {
-        return std::tuple(f.kind == Kind::Unexplained, f.wires[0], f.kind, f.wireCount, f.wires,
-                          f.direction);
-    };
-    const auto end = all.list.begin() + static_cast<std::ptrdiff_t>(all.count);
-    std::sort(all.list.begin(), end,
-              [&key](const Fault &a, const Fault &b) { return key(a) < key(b); });
-
-    Diagnosis diagnosis;
-    diagnosis.faultCount = static_cast<int>(all.count);
-    diagnosis.faults = all.list;
-    diagnosis.nothingDriven = (allRead(aToB, 0x00) && allRead(bToA, 0x00)) ||
-                              (allRead(aToB, 0xFF) && allRead(bToA, 0xFF));
-    return diagnosis;
+    return d;
 }
 
 }  // namespace digital

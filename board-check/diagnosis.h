@@ -8,6 +8,11 @@
 // patterns a direction. A good wire reads its own code; a stuck or undriven
 // wire reads a constant; a crossed wire reads another wire's code; shorted
 // wires read a mix that is no code.
+//
+// The diagnosis searches a model of the board for the smallest sets of
+// faults, one and then two, whose readings worked out on the model are
+// exactly the readings taken. A permuted cable (a swap, wires crossed in a
+// cycle, a reversed connector) is one fault however many wires it moves.
 #ifndef BOARD_CHECK_DIAGNOSIS_H
 #define BOARD_CHECK_DIAGNOSIS_H
 
@@ -28,46 +33,109 @@ extern const std::array<std::uint8_t, kPatterns> kDriven;
 using Readings = std::array<std::uint8_t, kPatterns>;
 
 // Which way a fault shows: in both directions, or only when A drives (and B
-// reads), or only when B drives (and A reads).
+// reads), or only when B drives (and A reads). Cable faults show both ways;
+// only a line's output or input stage shows one way.
 enum class Direction { Both, AToB, BToA };
 
 enum class Kind {
-    StuckLow,    // one wire reads low whatever is driven
-    StuckHigh,   // one wire reads high whatever is driven
-    Short,       // two or more wires shorted together
-    Swap,        // two wires crossed
-    Crossed,     // three or more wires crossed in one cycle
-    Unexplained  // no single fault explains what these wires read
+    // One wire reads one level: in both directions (a line stuck, or the
+    // wire open), or one way (a line's output or input stage), as `causes`
+    // says. With every cause of its direction fitting, today's sentence.
+    StuckLow,
+    StuckHigh,
+    Short,    // two or more wires shorted together; `settle` says how they settle
+    Swap,     // two wires crossed
+    Crossed,  // three or more wires crossed in one cycle
+    // Named when the readings leave only this cause of a StuckLow/StuckHigh:
+    Open,       // the wire is broken between its two lines
+    NoDrive,    // a line's output stage is dead (the driving port's line; one way)
+    ReadsLow,   // a line's input stage reads low whatever its wire carries (one way)
+    ReadsHigh,  // the same, high
+    // Whole ports, one fault for all eight wires:
+    NothingDriven,  // every line reads `pattern` (0x00 or 0xFF) both ways: no cable, or no drive
+    PortConstant,   // one way, the reading port reads `pattern` whatever is driven
+    PortHeld,       // no cable, and B's lines held at `pattern`: A reads `otherPattern`
 };
 
+// The causes a StuckLow/StuckHigh (or whole-port) fault may have; bits of
+// Fault::causes. Both ways: a line stuck at either end, or the wire open.
+// One way: the driving line's output stage, or the reading line's input.
+constexpr unsigned kLineAStuck = 1U << 0U;
+constexpr unsigned kLineBStuck = 1U << 1U;
+constexpr unsigned kWireOpen = 1U << 2U;
+constexpr unsigned kOutputDead = 1U << 3U;  // the driving line (or port) drives nothing
+constexpr unsigned kInputDead = 1U << 4U;   // the reading line (or port) reads a level of its own
+constexpr unsigned kNoCable = 1U << 5U;     // NothingDriven, PortHeld: no cable joins the ports
+
+// How a short's wires settle when their drivers disagree; bits of
+// Fault::settle. kSettleWire: one wire's driver wins, `winners` says which.
+constexpr unsigned kSettleLow = 1U << 0U;   // a low wins (AND)
+constexpr unsigned kSettleHigh = 1U << 1U;  // a high wins (OR)
+constexpr unsigned kSettleWire = 1U << 2U;
+
 struct Fault {
-    Kind kind = Kind::Unexplained;
+    Kind kind = Kind::StuckLow;
     Direction direction = Direction::Both;
     int wireCount = 0;
     // Ascending. For Swap and Crossed, A's line wires[i] reaches B's line
-    // to[i]; the same mapping in either direction.
+    // to[i]; the same mapping in either direction. For the kinds of one wire
+    // (StuckLow to ReadsHigh), to[0] is B's line at the wire's other end:
+    // wires[0] unless the cable is crossed.
     std::array<int, kWires> wires{};
     std::array<int, kWires> to{};
-    // Unexplained only: what each direction read (all zero for a direction
-    // in which it did not show).
-    Readings readAToB{};
-    Readings readBToA{};
+    unsigned causes = 0;            // Cause bits that fit, for the one-wire and whole-port kinds
+    unsigned settle = 0;            // Short: Settle bits that fit
+    std::uint8_t winners = 0;       // Short with kSettleWire: bit n, wire n's driver may win
+    std::uint8_t pattern = 0;       // whole-port kinds: what the reading port reads
+    std::uint8_t otherPattern = 0;  // PortHeld: what port A reads
+    // Another fault of the same explanation is on one of this fault's
+    // wires: what the wire reads comes from both, so its sentence names
+    // the cause only.
+    bool shared = false;
 };
+
+// One explanation: every fault on the board, in report order (by first
+// wire). A permuted cable is one fault of the search but one Swap or
+// Crossed entry for each of its cycles, so a reversed connector is four
+// Swap entries.
+constexpr int kMaxExplanationFaults = 8;
+struct Explanation {
+    int faultCount = 0;
+    std::array<Fault, kMaxExplanationFaults> faults{};
+};
+
+enum class Outcome {
+    Good,         // every wire read back its own code both ways: no alternative
+    Explained,    // exactly one explanation fits: alternatives[0]
+    Ambiguous,    // several fit, each listed whole (up to kMaxAlternatives)
+    Unexplained,  // no set of one or two faults fits: see misread()
+};
+
+constexpr int kMaxAlternatives = 8;
 
 struct Diagnosis {
-    int faultCount = 0;
-    std::array<Fault, kMaxFaults> faults{};
-    // Every wire read the same undriven level, low or high, whatever was
-    // driven, in both directions: no cable, or the board does not drive.
-    bool nothingDriven = false;
+    Outcome outcome = Outcome::Good;
+    int alternativeCount = 0;
+    std::array<Explanation, kMaxAlternatives> alternatives{};
+    bool moreAlternatives = false;  // Ambiguous: more fit than are listed
+    // The readings judged, as given, and the lines left out of them.
+    Readings aToB{};
+    Readings bToA{};
+    unsigned ignoredWires = 0;
 };
 
-// Turns the readings of both directions into faults: none when every wire
-// read back its own code, all-low and all-high.
-Diagnosis diagnose(const Readings &aToB, const Readings &bToA);
+// Turns the readings of both directions into a diagnosis. Bit n of
+// `ignoredWires` leaves line n out (B's line n when A drives, A's when B
+// drives): an explanation fits when it gives what every other line read.
+Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredWires = 0);
 
 // The readings of a good cable, for tests and for reports.
 Readings goodReadings();
+
+// For an unexplained diagnosis, per line: bit p is set when the line read
+// wrong at pattern p (kDriven[p]). `read`: what the reading port read; a
+// line that read high where kDriven has low read high, and the reverse.
+std::uint8_t misread(const Readings &read, int line);
 
 }  // namespace digital
 

@@ -23,26 +23,42 @@ unsigned wireBits(const digital::Readings &aToB, const digital::Readings &bToA, 
     return bits;
 }
 
-// The readings with the chosen wires' bits as a good cable gives them.
-digital::Readings withGoodWires(const digital::Readings &readings, unsigned wires) {
-    const digital::Readings good = digital::goodReadings();
-    digital::Readings result{};
-    for (std::size_t p = 0; p < result.size(); ++p) {
-        result[p] = static_cast<std::uint8_t>((readings[p] & ~wires) | (good[p] & wires));
-    }
-    return result;
-}
-
-bool touchesWire0(const report::Fault &fault) {
-    if (fault.kind != report::Kind::Wiring && fault.kind != report::Kind::Intermittent) {
-        return false;
-    }
-    for (int i = 0; i < fault.wiring.wireCount; ++i) {
-        if (fault.wiring.wires[at(i)] == 0 ||
-            (fault.wiring.kind == digital::Kind::Crossed && fault.kind == report::Kind::Wiring &&
-             fault.wiring.to[at(i)] == 0)) {
+bool touchesWire0(const digital::Fault &fault, bool crossingsToo) {
+    for (int i = 0; i < fault.wireCount; ++i) {
+        if (fault.wires[at(i)] == 0 ||
+            (crossingsToo && fault.kind == digital::Kind::Crossed && fault.to[at(i)] == 0)) {
             return true;
         }
+    }
+    return false;
+}
+
+bool touchesWire0(const report::Fault &fault, const digital::Diagnosis &diagnosis) {
+    switch (fault.kind) {
+        case report::Kind::Wiring:
+            return touchesWire0(fault.wiring, true);
+        case report::Kind::Intermittent:
+            return touchesWire0(fault.wiring, false);
+        case report::Kind::WiringAmbiguous:
+            for (int a = 0; a < diagnosis.alternativeCount; ++a) {
+                const digital::Explanation &e = diagnosis.alternatives[at(a)];
+                for (int i = 0; i < e.faultCount; ++i) {
+                    if (touchesWire0(e.faults[at(i)], true)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        case report::Kind::WiringUnexplained:
+            return digital::misread(diagnosis.aToB, 0) != 0 ||
+                   digital::misread(diagnosis.bToA, 0) != 0;
+        case report::Kind::CounterMiscount:
+        case report::Kind::CounterNoClear:
+        case report::Kind::AnalogCrossed:
+        case report::Kind::AnalogOpen:
+        case report::Kind::AnalogError:
+        case report::Kind::AnalogOutOfRange:
+            break;
     }
     return false;
 }
@@ -59,23 +75,39 @@ void addJudged(report::CheckResult &check, const report::Fault &fault) {
 void judgeDigital(report::CheckResult &check) {
     check.faultCount = 0;
     check.nothingDriven = false;
+    check.diagnosis = digital::Diagnosis{};
     if (check.readingSetCount == 0) {
         return;
     }
     const report::DigitalReadings &first = check.readings[0];
     const unsigned changing = check.changingWires;
-    // Steady wires read alike in every pass: seen from the first to the last.
-    const digital::Diagnosis diagnosis =
-        digital::diagnose(withGoodWires(first.aToB, changing), withGoodWires(first.bToA, changing));
-    for (int i = 0; i < diagnosis.faultCount; ++i) {
+    // The changing wires are left out: no explanation is made to fit them.
+    check.diagnosis = digital::diagnose(first.aToB, first.bToA, changing);
+    const digital::Diagnosis &diagnosis = check.diagnosis;
+    if (diagnosis.outcome == digital::Outcome::Explained) {
+        const digital::Explanation &e = diagnosis.alternatives[0];
+        for (int i = 0; i < e.faultCount; ++i) {
+            report::Fault fault;
+            fault.wiring = e.faults[at(i)];
+            fault.passes = check.passes;
+            fault.firstSeenMs = check.firstPassMs;
+            fault.lastSeenMs = check.lastPassMs;
+            check.nothingDriven =
+                check.nothingDriven ||
+                (changing == 0 && fault.wiring.kind == digital::Kind::NothingDriven);
+            addJudged(check, fault);
+        }
+    } else if (diagnosis.outcome != digital::Outcome::Good) {
         report::Fault fault;
-        fault.wiring = diagnosis.faults[at(i)];
+        const bool ambiguous = diagnosis.outcome == digital::Outcome::Ambiguous;
+        fault.kind = ambiguous ? report::Kind::WiringAmbiguous : report::Kind::WiringUnexplained;
+        fault.alternatives = diagnosis.alternativeCount;
+        fault.moreAlternatives = diagnosis.moreAlternatives;
         fault.passes = check.passes;
         fault.firstSeenMs = check.firstPassMs;
         fault.lastSeenMs = check.lastPassMs;
         addJudged(check, fault);
     }
-    check.nothingDriven = changing == 0 && diagnosis.nothingDriven;
     if (changing != 0) {
         report::Fault fault;
         fault.kind = report::Kind::Intermittent;
@@ -257,7 +289,7 @@ void conclude(report::Report &report) {
             if (fault.kind != report::Kind::Intermittent) {
                 fault.intermittent = fault.passes < check.passes;
             }
-            wire0Faulty = wire0Faulty || touchesWire0(fault);
+            wire0Faulty = wire0Faulty || touchesWire0(fault, check.diagnosis);
         }
     }
     report.result = report::Verdict::Pass;

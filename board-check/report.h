@@ -17,14 +17,16 @@ constexpr int kChecks = 3;
 enum class Verdict { Pass, Fault, Error };
 
 enum class Kind {
-    Wiring,            // a digital fault, in `wiring`
-    Intermittent,      // digital: wires whose readings changed between passes, in `wiring.wires`
-    CounterMiscount,   // the counter did not count the 5 edges driven
-    CounterNoClear,    // clearing left the counter at `counted`
-    AnalogCrossed,     // each analog input follows the other channel's output
-    AnalogOpen,        // analog input `channel` does not follow its output
-    AnalogError,       // analog input `channel` is off by `errorMv`, beyond the tolerance
-    AnalogOutOfRange,  // analog input `channel` read an end of its range at some steps
+    Wiring,             // a digital fault, in `wiring`
+    WiringAmbiguous,    // several explanations fit: the check's `diagnosis` lists them
+    WiringUnexplained,  // no one or two faults fit: the check's `diagnosis` has the readings
+    Intermittent,       // digital: wires whose readings changed between passes, in `wiring.wires`
+    CounterMiscount,    // the counter did not count the 5 edges driven
+    CounterNoClear,     // clearing left the counter at `counted`
+    AnalogCrossed,      // each analog input follows the other channel's output
+    AnalogOpen,         // analog input `channel` does not follow its output
+    AnalogError,        // analog input `channel` is off by `errorMv`, beyond the tolerance
+    AnalogOutOfRange,   // analog input `channel` read an end of its range at some steps
 };
 
 constexpr int kExpectedEdges = 5;
@@ -50,6 +52,8 @@ struct Fault {
     // 0 when the passes carried no time.
     std::int64_t firstSeenMs = 0;
     std::int64_t lastSeenMs = 0;
+    int alternatives = 0;           // WiringAmbiguous: how many are listed
+    bool moreAlternatives = false;  // WiringAmbiguous: more fit than are listed
 };
 
 constexpr int kMaxFaults = digital::kMaxFaults;
@@ -115,6 +119,8 @@ struct CheckResult {
     std::int64_t lastPassMs = 0;
     std::array<std::int64_t, digital::kWires> firstWrongMs{};
     std::array<std::int64_t, digital::kWires> lastWrongMs{};
+    // The diagnosis of the wires that read alike in every pass.
+    digital::Diagnosis diagnosis{};
 };
 
 constexpr int kMaxPath = 4096;

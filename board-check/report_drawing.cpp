@@ -142,8 +142,29 @@ void addWiringLabel(Labels &row, const digital::Fault &fault, int n) {
             }
             addDirection(row, fault.direction);
             return;
-        case digital::Kind::Unexplained:
-            row.add("unexplained");
+        case digital::Kind::Open:
+            row.add("open");
+            return;
+        case digital::Kind::NoDrive:
+            row.add(fault.direction == digital::Direction::AToB ? "A" : "B");
+            row.addNumber(fault.direction == digital::Direction::AToB ? n : fault.to[0]);
+            row.add(" does not drive");
+            return;
+        case digital::Kind::ReadsLow:
+        case digital::Kind::ReadsHigh:
+            row.add(fault.direction == digital::Direction::AToB ? "B" : "A");
+            row.addNumber(fault.direction == digital::Direction::AToB ? fault.to[0] : n);
+            row.add(fault.kind == digital::Kind::ReadsLow ? " reads low" : " reads high");
+            return;
+        case digital::Kind::NothingDriven:
+            row.add("nothing driven");
+            return;
+        case digital::Kind::PortConstant:
+            row.add(fault.direction == digital::Direction::AToB ? "B reads a constant"
+                                                                : "A reads a constant");
+            return;
+        case digital::Kind::PortHeld:
+            row.add("B held, no cable");
             return;
     }
 }
@@ -156,6 +177,14 @@ void addLabels(Row &row, const CheckResult &check, int n) {
         const Fault &fault = check.faults[static_cast<std::size_t>(i)];
         if (fault.kind == Kind::Wiring) {
             addWiringLabel(labels, fault.wiring, n);
+        } else if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
+            const digital::Diagnosis &d = check.diagnosis;
+            if (!has(d.ignoredWires, n) &&
+                (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
+                addSeparator(labels);
+                labels.add(fault.kind == Kind::WiringAmbiguous ? "see the explanations"
+                                                               : "unexplained");
+            }
         } else if (fault.kind == Kind::Intermittent) {
             for (int w = 0; w < std::clamp(fault.wiring.wireCount, 0, digital::kWires); ++w) {
                 if (fault.wiring.wires[static_cast<std::size_t>(w)] == n) {

@@ -148,10 +148,22 @@ const char *wiringKind(digital::Kind kind) {
             return "swap";
         case digital::Kind::Crossed:
             return "crossed";
-        case digital::Kind::Unexplained:
-            return "unexplained";
+        case digital::Kind::Open:
+            return "open";
+        case digital::Kind::NoDrive:
+            return "no-drive";
+        case digital::Kind::ReadsLow:
+            return "reads-low";
+        case digital::Kind::ReadsHigh:
+            return "reads-high";
+        case digital::Kind::NothingDriven:
+            return "nothing-driven";
+        case digital::Kind::PortConstant:
+            return "port-constant";
+        case digital::Kind::PortHeld:
+            return "port-held";
     }
-    return "unexplained";
+    return "unknown";
 }
 
 // Each wire's verdict: the first fault that names it.
@@ -166,6 +178,21 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
     for (int f = 0; f < faultCount; ++f) {
         const Fault &fault = check.faults[static_cast<std::size_t>(f)];
+        if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
+            // Each wire that read wrong: which fault it is, the sentences say.
+            const digital::Diagnosis &d = check.diagnosis;
+            for (int n = 0; n < digital::kWires; ++n) {
+                Wire &wire = wires[static_cast<std::size_t>(n)];
+                const bool left = ((d.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
+                if (!wire.bad && !left &&
+                    (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
+                    wire.bad = true;
+                    wire.verdict =
+                        fault.kind == Kind::WiringAmbiguous ? "ambiguous" : "unexplained";
+                }
+            }
+            continue;
+        }
         if (fault.kind != Kind::Wiring && fault.kind != Kind::Intermittent) {
             continue;
         }

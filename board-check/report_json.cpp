@@ -9,6 +9,7 @@
 
 #include "report_format.h"
 #include "report_writers.h"
+#include "sentences.h"
 
 namespace report {
 
@@ -43,10 +44,22 @@ const char *wiringKindName(digital::Kind kind) {
             return "swap";
         case digital::Kind::Crossed:
             return "crossed";
-        case digital::Kind::Unexplained:
-            return "unexplained";
+        case digital::Kind::Open:
+            return "open";
+        case digital::Kind::NoDrive:
+            return "no-drive";
+        case digital::Kind::ReadsLow:
+            return "reads-low";
+        case digital::Kind::ReadsHigh:
+            return "reads-high";
+        case digital::Kind::NothingDriven:
+            return "nothing-driven";
+        case digital::Kind::PortConstant:
+            return "port-constant";
+        case digital::Kind::PortHeld:
+            return "port-held";
     }
-    return "unexplained";
+    return "stuck-low";
 }
 
 const char *directionName(digital::Direction direction) {
@@ -163,21 +176,6 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
     put(out, ", ");
     putName(out, "direction", directionName(fault.direction));
-    if (fault.kind == digital::Kind::Unexplained) {
-        put(out, ", ");
-        putKey(out, "driven");
-        putInts(out, digital::kDriven, digital::kPatterns);
-        if (fault.direction != digital::Direction::BToA) {
-            put(out, ", ");
-            putKey(out, "read_a_to_b");
-            putInts(out, fault.readAToB, digital::kPatterns);
-        }
-        if (fault.direction != digital::Direction::AToB) {
-            put(out, ", ");
-            putKey(out, "read_b_to_a");
-            putInts(out, fault.readBToA, digital::kPatterns);
-        }
-    }
 }
 
 // A soak run's times of a fault.
@@ -197,11 +195,71 @@ void putText(std::FILE *out, const Fault &fault, const CheckResult &check, const
     putString(out, text.bytes.data(), text.length);
 }
 
+void putExplanation(std::FILE *out, const digital::Explanation &e) {
+    putChar(out, '[');
+    const int count = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
+    for (int i = 0; i < count; ++i) {
+        put(out, i == 0 ? "{" : ", {");
+        const digital::Fault &fault = e.faults[static_cast<std::size_t>(i)];
+        putWiring(out, fault);
+        report_format::Text text;
+        sentences::wiringSentence(text, fault);
+        put(out, ", ");
+        putKey(out, "text");
+        putString(out, text.bytes.data(), text.length);
+        putChar(out, '}');
+    }
+    putChar(out, ']');
+}
+
+// Several explanations, each whole; or none, with what was read.
+void putDiagnosis(std::FILE *out, const Fault &fault, const digital::Diagnosis &diagnosis) {
+    if (fault.kind == Kind::WiringAmbiguous) {
+        putName(out, "kind", "ambiguous");
+        put(out, ", ");
+        putKey(out, "alternatives");
+        putChar(out, '[');
+        const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+        for (int a = 0; a < count; ++a) {
+            put(out, a == 0 ? "" : ", ");
+            putExplanation(out, diagnosis.alternatives[static_cast<std::size_t>(a)]);
+        }
+        putChar(out, ']');
+        return;
+    }
+    putName(out, "kind", "unexplained");
+    put(out, ", ");
+    putKey(out, "wires");
+    std::array<int, digital::kWires> wires{};
+    int count = 0;
+    for (int n = 0; n < digital::kWires; ++n) {
+        const bool left = ((diagnosis.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
+        if (!left && (digital::misread(diagnosis.aToB, n) != 0 ||
+                      digital::misread(diagnosis.bToA, n) != 0)) {
+            wires[static_cast<std::size_t>(count++)] = n;
+        }
+    }
+    putInts(out, wires, count);
+    put(out, ", ");
+    putKey(out, "driven");
+    putInts(out, digital::kDriven, digital::kPatterns);
+    put(out, ", ");
+    putKey(out, "read_a_to_b");
+    putInts(out, diagnosis.aToB, digital::kPatterns);
+    put(out, ", ");
+    putKey(out, "read_b_to_a");
+    putInts(out, diagnosis.bToA, digital::kPatterns);
+}
+
 void putFault(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
     putChar(out, '{');
     switch (fault.kind) {
         case Kind::Wiring:
             putWiring(out, fault.wiring);
+            break;
+        case Kind::WiringAmbiguous:
+        case Kind::WiringUnexplained:
+            putDiagnosis(out, fault, check.diagnosis);
             break;
         case Kind::Intermittent:
             putName(out, "kind", "intermittent");

@@ -1,6 +1,6 @@
 // The report for a person: a header, one line a check with one sentence a
-// fault beneath it, and the result. A wiring fault names every cause that
-// fits the readings, since the readings cannot tell one end from the other.
+// fault beneath it, and the result. Several explanations are listed
+// numbered; wires no one or two faults explain are told wire by wire.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "report_drawing.h"
 #include "report_format.h"
 #include "report_writers.h"
+#include "sentences.h"
 
 namespace report {
 
@@ -67,168 +68,12 @@ void putCalls(Out out, long calls) {
     put(out, calls == 1 ? " call" : " calls");
 }
 
-void putMv(Out out, double value) {
-    report_format::Fixed text{};
-    if (report_format::formatFixed(text, value, 2, true)) {
-        put(out, text.data());
-    } else {
-        put(out, std::isnan(value) ? "nan" : value < 0.0 ? "-inf" : "+inf");
-    }
-}
+void putMv(Out out, double value) { sentences::putMillivolts(out, value); }
 
-// As few decimals as it needs: "20", "0.5".
-void putTolerance(Out out, double value) {
-    report_format::Fixed text{};
-    if (!report_format::formatFixed(text, value, report_format::kMaxDecimals, false)) {
-        put(out, std::isnan(value) ? "nan" : "inf");
-        return;
-    }
-    std::size_t end = std::strlen(text.data());
-    while (text[end - 1] == '0') {
-        --end;
-    }
-    if (text[end - 1] == '.') {
-        --end;
-    }
-    text[end] = '\0';
-    put(out, text.data());
-}
+void putTolerance(Out out, double value) { sentences::putTolerance(out, value); }
 
-int wireCount(const digital::Fault &fault) {
-    return std::clamp(fault.wireCount, 0, digital::kWires);
-}
-
-int wire(const digital::Fault &fault, int i) { return fault.wires[static_cast<std::size_t>(i)]; }
-int to(const digital::Fault &fault, int i) { return fault.to[static_cast<std::size_t>(i)]; }
-
-// "Wire 3 is", "Wires 2 and 5 are", "Wires 1, 2 and 6 are".
-void putWires(Out out, const digital::Fault &fault, const char *one, const char *more) {
-    const int count = wireCount(fault);
-    put(out, count == 1 ? "Wire " : "Wires ");
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            put(out, i == count - 1 ? " and " : ", ");
-        }
-        putLong(out, wire(fault, i));
-    }
-    put(out, count == 1 ? one : more);
-}
-
-void putOnlyWhen(Out out, digital::Direction direction) {
-    if (direction == digital::Direction::AToB) {
-        put(out, ", only when port A drives");
-    } else if (direction == digital::Direction::BToA) {
-        put(out, ", only when port B drives");
-    }
-}
-
-void putStuck(Out out, const digital::Fault &fault) {
-    const bool low = fault.kind == digital::Kind::StuckLow;
-    const char *level = low ? "low" : "high";
-    const long n = wire(fault, 0);
-    if (fault.direction == digital::Direction::Both) {
-        put(out, "Wire ");
-        putLong(out, n);
-        put(out, " reads ");
-        put(out, level);
-        put(out, " whatever is driven, in both directions: line A");
-        putLong(out, n);
-        put(out, " or B");
-        putLong(out, n);
-        put(out, " is stuck ");
-        put(out, level);
-        put(out, ", or wire ");
-        putLong(out, n);
-        put(out, low ? " is open (on inputs that read low when undriven)"
-                     : " is open (on inputs with pull-ups)");
-        return;
-    }
-    const bool aDrives = fault.direction == digital::Direction::AToB;
-    const char *driver = aDrives ? "A" : "B";
-    const char *reader = aDrives ? "B" : "A";
-    put(out, "Wire ");
-    putLong(out, n);
-    put(out, " reads ");
-    put(out, level);
-    put(out, " when port ");
-    put(out, driver);
-    put(out, " drives it, and right when port ");
-    put(out, reader);
-    put(out, " drives: line ");
-    put(out, driver);
-    putLong(out, n);
-    put(out, " does not drive, or line ");
-    put(out, reader);
-    putLong(out, n);
-    put(out, " does not read (its input stays ");
-    put(out, level);
-    put(out, ")");
-}
-
-void putBytes(Out out, const digital::Readings &bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) {
-            putChar(out, ' ');
-        }
-        report_format::putHexByte(out, bytes[i]);
-    }
-}
-
-void putReadings(Out out, const char *driver, const char *reader, const digital::Readings &read) {
-    put(out, "    ");
-    put(out, driver);
-    put(out, " drove ");
-    putBytes(out, digital::kDriven);
-    put(out, ", ");
-    put(out, reader);
-    put(out, " read ");
-    putBytes(out, read);
-    putChar(out, '\n');
-}
-
-// The sentence without its final period.
-void putWiring(Out out, const digital::Fault &fault) {
-    switch (fault.kind) {
-        case digital::Kind::StuckLow:
-        case digital::Kind::StuckHigh:
-            putStuck(out, fault);
-            return;
-        case digital::Kind::Short:
-            putWires(out, fault, " is shorted", " are shorted together");
-            break;
-        case digital::Kind::Swap:
-        case digital::Kind::Crossed: {
-            const bool swap = fault.kind == digital::Kind::Swap;
-            putWires(out, fault, " is crossed: ", " are crossed: ");
-            const int count = wireCount(fault);
-            for (int i = 0; i < count; ++i) {
-                if (i > 0) {
-                    put(out, swap && i == count - 1 ? ", and " : ", ");
-                }
-                putChar(out, 'A');
-                putLong(out, wire(fault, i));
-                put(out, " reaches B");
-                putLong(out, to(fault, i));
-            }
-            break;
-        }
-        case digital::Kind::Unexplained:
-            putWires(out, fault, " reads wrong", " read wrong");
-            put(out, ", and no single fault explains it");
-            break;
-    }
-    putOnlyWhen(out, fault.direction);
-}
-
-bool isStuck(const Fault &fault) {
-    return fault.kind == Kind::Wiring && (fault.wiring.kind == digital::Kind::StuckLow ||
-                                          fault.wiring.kind == digital::Kind::StuckHigh);
-}
-
-// The sentence's end: its period, and how often a fault seen in only some
-// passes showed.
+// How often a fault seen in only some passes showed.
 void putEnd(Out out, bool intermittent, int passes, int checkPasses) {
-    putChar(out, '.');
     if (intermittent) {
         put(out, " Intermittent: seen in ");
         putLong(out, passes);
@@ -238,158 +83,52 @@ void putEnd(Out out, bool intermittent, int passes, int checkPasses) {
     }
 }
 
-void putNothingDriven(Out out, const CheckResult &check, int checkPasses) {
-    const Fault *first = nullptr;
-    for (int i = 0; i < check.faultCount && first == nullptr; ++i) {
-        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
-        first = isStuck(fault) ? &fault : nullptr;
-    }
-    put(out, "  Every wire reads ");
-    if (first == nullptr) {
-        put(out, "the same");
-    } else {
-        put(out, first->wiring.kind == digital::Kind::StuckLow ? "low" : "high");
-    }
-    put(out,
-        " whatever is driven, in both directions: no cable is plugged in, or the board does "
-        "not drive its lines");
-    putEnd(out, false, checkPasses, checkPasses);
-    putChar(out, '\n');
+// The sentence a person reads of a fault, whole, with its period. An
+// intermittent fault's own sentence says how often already.
+void putSentence(Out out, const Fault &fault, const CheckResult &check, double toleranceMv) {
+    sentences::faultSentence(out, fault, check, toleranceMv);
+    putEnd(out, fault.intermittent && fault.kind != Kind::Intermittent, fault.passes, check.passes);
 }
 
-// "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
-// 13 of 20 passes, wire 5 in 9 of 20".
-void putIntermittent(Out out, const Fault &fault, int checkPasses) {
-    putWires(out, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
-             " read differently from pass to pass, an intermittent fault: ");
-    const int count = wireCount(fault.wiring);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            put(out, ", ");
-        }
-        if (count > 1) {
-            put(out, "wire ");
-            putLong(out, wire(fault.wiring, i));
-            put(out, i == 0 ? " read wrong in " : " in ");
-        } else {
-            put(out, "it read wrong in ");
-        }
-        putLong(out, fault.passesWrong[static_cast<std::size_t>(i)]);
-        put(out, " of ");
-        putLong(out, checkPasses);
-        if (i == 0) {
-            put(out, " passes");
-        }
-    }
-}
-
-// "steps 3, 4 and 5", "step 1".
-void putSteps(Out out, unsigned steps) {
-    int count = 0;
-    for (unsigned s = steps; s != 0; s &= s - 1) {
-        ++count;
-    }
-    put(out, count == 1 ? "step " : "steps ");
-    int shown = 0;
-    for (int step = 0; step < 32; ++step) {
-        if (((steps >> static_cast<unsigned>(step)) & 1U) != 0) {
-            if (shown > 0) {
-                put(out, shown == count - 1 ? " and " : ", ");
+// Each explanation numbered, its faults beneath one another.
+void putAlternatives(Out out, const digital::Diagnosis &diagnosis) {
+    const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+    for (int a = 0; a < count; ++a) {
+        const digital::Explanation &e = diagnosis.alternatives[static_cast<std::size_t>(a)];
+        const int faults = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
+        for (int i = 0; i < faults; ++i) {
+            if (i == 0) {
+                put(out, "    ");
+                putLong(out, a + 1);
+                put(out, ". ");
+            } else {
+                put(out, "       ");
             }
-            putLong(out, step + 1);
-            ++shown;
+            sentences::wiringSentence(out, e.faults[static_cast<std::size_t>(i)]);
+            putChar(out, '\n');
         }
     }
 }
 
-// "Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5:
-// it is out of range there, +10000.00 mV off output 0 at worst, beyond the
-// 20 mV tolerance".
-void putOutOfRange(Out out, const Fault &fault, double toleranceMv) {
-    put(out, "Analog input ");
-    putLong(out, fault.channel);
-    put(out, " reads ");
-    if (fault.stepsAtTop != 0) {
-        put(out, "the top of its range (+10 V) at ");
-        putSteps(out, fault.stepsAtTop);
+void putMisreads(Out out, const digital::Diagnosis &diagnosis) {
+    for (int n = 0; n < digital::kWires; ++n) {
+        report_format::Text line;
+        if (sentences::misreadSentence(line, diagnosis, n)) {
+            put(out, "    ");
+            put(out, line.bytes.data());
+            putChar(out, '\n');
+        }
     }
-    if (fault.stepsAtBottom != 0) {
-        put(out, fault.stepsAtTop != 0 ? " and the bottom (-10 V) at "
-                                       : "the bottom of its range (-10 V) at ");
-        putSteps(out, fault.stepsAtBottom);
-    }
-    put(out, ": it is out of range there, ");
-    putMv(out, fault.errorMv);
-    put(out, " mV off output ");
-    putLong(out, fault.channel);
-    put(out, " at worst, beyond the ");
-    putTolerance(out, toleranceMv);
-    put(out, " mV tolerance");
 }
 
-// The sentence a person reads of a fault, whole, with its period.
-void putSentence(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
-    switch (fault.kind) {
-        case Kind::Wiring:
-            putWiring(out, fault.wiring);
-            break;
-        case Kind::Intermittent:
-            putIntermittent(out, fault, checkPasses);
-            putChar(out, '.');
-            return;
-        case Kind::CounterMiscount:
-            put(out, "The counter counted ");
-            report_format::putUnsigned(out, fault.counted);
-            put(out, " of ");
-            putLong(out, kExpectedEdges);
-            put(out, " rising edges on A0");
-            break;
-        case Kind::CounterNoClear:
-            put(out, "Clearing the counter left it at ");
-            report_format::putUnsigned(out, fault.counted);
-            break;
-        case Kind::AnalogCrossed:
-            put(out,
-                "Analog channels 0 and 1 are crossed: each input follows the other channel's "
-                "output");
-            break;
-        case Kind::AnalogOpen:
-            put(out, "Analog input ");
-            putLong(out, fault.channel);
-            put(out, " does not follow output ");
-            putLong(out, fault.channel);
-            put(out, ": it is open, or not wired to it");
-            break;
-        case Kind::AnalogError:
-            put(out, "Analog input ");
-            putLong(out, fault.channel);
-            put(out, " reads ");
-            putMv(out, fault.errorMv);
-            put(out, " mV off output ");
-            putLong(out, fault.channel);
-            put(out, ", beyond the ");
-            putTolerance(out, toleranceMv);
-            put(out, " mV tolerance");
-            break;
-        case Kind::AnalogOutOfRange:
-            putOutOfRange(out, fault, toleranceMv);
-            break;
-    }
-    putEnd(out, fault.intermittent, fault.passes, checkPasses);
-}
-
-void putFault(Out out, const Fault &fault, double toleranceMv, int checkPasses) {
+void putFault(Out out, const Fault &fault, const CheckResult &check, double toleranceMv) {
     put(out, "  ");
-    putSentence(out, fault, toleranceMv, checkPasses);
+    putSentence(out, fault, check, toleranceMv);
     putChar(out, '\n');
-    if (fault.kind == Kind::Wiring && fault.wiring.kind == digital::Kind::Unexplained) {
-        const digital::Direction direction = fault.wiring.direction;
-        if (direction != digital::Direction::BToA) {
-            putReadings(out, "A", "B", fault.wiring.readAToB);
-        }
-        if (direction != digital::Direction::AToB) {
-            putReadings(out, "B", "A", fault.wiring.readBToA);
-        }
+    if (fault.kind == Kind::WiringAmbiguous) {
+        putAlternatives(out, check.diagnosis);
+    } else if (fault.kind == Kind::WiringUnexplained) {
+        putMisreads(out, check.diagnosis);
     }
 }
 
@@ -553,20 +292,13 @@ void writeErrorSentence(Out out, const CheckResult &check, const Report &report)
 
 void writeFaultSentence(Out out, const Fault &fault, const CheckResult &check,
                         const Report &report) {
-    putSentence(out, fault, report.toleranceMv, check.passes);
+    putSentence(out, fault, check, report.toleranceMv);
 }
 
 void writeCheckSentences(Out out, const CheckResult &check, const Report &report) {
-    if (check.nothingDriven) {
-        putNothingDriven(out, check, check.passes);
-    }
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
     for (int i = 0; i < faultCount; ++i) {
-        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
-        // One sentence for them all says more than eight alike.
-        if (!(check.nothingDriven && isStuck(fault))) {
-            putFault(out, fault, report.toleranceMv, check.passes);
-        }
+        putFault(out, check.faults[static_cast<std::size_t>(i)], check, report.toleranceMv);
     }
     if (check.dependsOnFaultyWire0) {
         put(out,

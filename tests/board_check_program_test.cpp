@@ -434,10 +434,10 @@ TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
         run::Result result;
         if (c.sizeLimit) {
             std::ofstream(path, std::ios::binary) << earlier;
-            // Port B held at a pattern: many faults, a report of over 1024
-            // bytes. The recording library's log would be cut as well.
+            // One wire wrong both ways, in six ways that read alike: a
+            // report of over 1024 bytes. The log would be cut as well.
             result = run::program(
-                "/bin/sh", {{"DIO_SIM_PORTB", "0x5A"}}, run::Terminal::None,
+                "/bin/sh", {{"DIO_SIM_FAULTS", "A3:reads=1,B3:reads=0"}}, run::Terminal::None,
                 {"-c", "ulimit -f 2; exec \"$0\" \"$@\"", kProgram, "all", c.option, path},
                 "/dev/null");
             EXPECT_EQ(readFile(path), earlier);

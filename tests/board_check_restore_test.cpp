@@ -288,7 +288,7 @@ TEST_F(Checks, RepeatedRunsEveryChosenCheckInOrderEachPass) {
 }
 
 TEST_F(Checks, AFaultIsIntermittentOnlyAgainstThePassesThatRanToTheirEnd) {
-    // Every line reads 0: eight wires stuck low. The second pass fails.
+    // Every line reads 0: nothing driven, one fault. The second pass fails.
     fake::statuses.assign(36 + 9, 0);
     fake::statuses.push_back(1002);
     command_line::Options options;
@@ -299,7 +299,7 @@ TEST_F(Checks, AFaultIsIntermittentOnlyAgainstThePassesThatRanToTheirEnd) {
     ASSERT_EQ(report.checkCount, 1);
     EXPECT_EQ(report.checks[0].verdict, report::Verdict::Error);
     EXPECT_EQ(report.checks[0].passes, 1) << "one pass ran to its end";
-    ASSERT_EQ(report.checks[0].faultCount, 8);
+    ASSERT_EQ(report.checks[0].faultCount, 1);
     EXPECT_EQ(report.checks[0].faults[0].passes, 1) << "seen in every pass that ended";
 }
 

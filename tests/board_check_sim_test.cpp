@@ -11,6 +11,7 @@
 
 #include "report_writers.h"
 #include "runner.h"
+#include "sentences.h"
 #include "sim_fixture.h"
 #include "simboard.h"
 
@@ -18,8 +19,9 @@ namespace {
 
 // A fault as a test names it: "stuck-low 3 both", "swap 2,5 a-to-b".
 std::string describe(const digital::Fault &fault) {
-    static const char *const kKinds[] = {"stuck-low", "stuck-high", "short",
-                                         "swap",      "crossed",    "unexplained"};
+    static const char *const kKinds[] = {
+        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
+        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
     static const char *const kDirections[] = {"both", "a-to-b", "b-to-a"};
     std::string text = kKinds[static_cast<int>(fault.kind)];
     for (int i = 0; i < fault.wireCount; ++i) {
@@ -167,6 +169,12 @@ std::vector<std::string> faultsOf(const report::CheckResult &check) {
         switch (fault.kind) {
             case report::Kind::Wiring:
                 result.push_back(describe(fault.wiring));
+                break;
+            case report::Kind::WiringAmbiguous:
+                result.push_back("ambiguous " + std::to_string(fault.alternatives));
+                break;
+            case report::Kind::WiringUnexplained:
+                result.push_back("unexplained");
                 break;
             case report::Kind::Intermittent: {
                 std::string text = "intermittent";
@@ -366,6 +374,92 @@ TEST_F(BoardCheck, WiresThatComeAndGoAreIntermittentBesideTheSteadyFaults) {
             EXPECT_EQ(report.checks[0].faults[0].passes, c.steadyPasses) << "seen in every pass";
             EXPECT_FALSE(report.checks[0].faults[0].intermittent);
         }
+    }
+}
+
+// What the digital check says, sentence by sentence, as the report shows it:
+// an ambiguous diagnosis's explanations numbered, their faults joined by " + ".
+std::vector<std::string> digitalSentences(const report::Report &report) {
+    std::vector<std::string> said;
+    const report::CheckResult &check = report.checks[0];
+    for (int i = 0; i < check.faultCount; ++i) {
+        const report::Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        report_format::Text text;
+        sentences::faultSentence(text, fault, check, report.toleranceMv);
+        said.emplace_back(text.bytes.data());
+        if (fault.kind != report::Kind::WiringAmbiguous) {
+            continue;
+        }
+        for (int a = 0; a < check.diagnosis.alternativeCount; ++a) {
+            const digital::Explanation &e =
+                check.diagnosis.alternatives[static_cast<std::size_t>(a)];
+            std::string line = std::to_string(a + 1) + ".";
+            for (int f = 0; f < e.faultCount; ++f) {
+                report_format::Text one;
+                sentences::wiringSentence(one, e.faults[static_cast<std::size_t>(f)]);
+                line += (f == 0 ? " " : " + ") + std::string(one.bytes.data());
+            }
+            said.push_back(line);
+        }
+    }
+    return said;
+}
+
+struct StoryCase {
+    const char *name;
+    sim_test::Settings settings;
+    std::vector<std::string> said;
+};
+
+// Boards whose faults the old diagnosis told wrong: each sentence now holds
+// together with the others, and a cable fault shows both ways.
+TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
+    const StoryCase cases[] = {
+        {"a swap with one of its wires open",
+         {.faults = "wire1-6:swap,wire1:open"},
+         {"Line A1 or B6 is stuck low, or wire 1 is open (on inputs that read low when "
+          "undriven).",
+          "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1."}},
+        {"a short beside a line that reads low",
+         {.faults = "A5:reads=0,wire4-5:short"},
+         {"Wires 4 and 5 are shorted together.", "Line A5 does not read: its input stays low."}},
+        {"a short beside a line that does not drive",
+         {.faults = "A5:no-drive,wire4-5:short"},
+         {"Wires 4 and 5 are shorted together.",
+          "Line A5 does not drive (its output stage is dead)."}},
+        {"port B held at 0x55: one sentence for the whole port",
+         {.portB = "0x55"},
+         {"Port B reads 0x55 whatever is driven, and port A reads 0x00: no cable joins the "
+          "ports, and port B's lines are held at 0x55 from outside."}},
+        {"port B held at 0x55, inputs with pull-ups",
+         {.portB = "0x55", .pull = "up"},
+         {"Port B reads 0x55 whatever is driven, and port A reads 0xFF: no cable joins the "
+          "ports, and port B's lines are held at 0x55 from outside."}},
+        {"two open wires read like a short with a stuck line",
+         {.faults = "wire1:open,wire2:open"},
+         {"The readings fit any of 3 explanations, and cannot tell which is on the board:",
+          "1. Line A1 or B1 is stuck low. + Wires 1 and 2 are shorted together.",
+          "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
+          "low, or wire 1 is open (on inputs that read low when undriven). + Wire 2 reads low "
+          "whatever is driven, in both directions: line A2 or B2 is stuck low, or wire 2 is open "
+          "(on inputs that read low when undriven).",
+          "3. Wires 1 and 2 are shorted together. + Line A2 or B2 is stuck low."}},
+        {"a reversed connector is one fault, its four swaps",
+         {.faults = "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"},
+         {"Wires 0 and 7 are crossed: A0 reaches B7, and A7 reaches B0.",
+          "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1.",
+          "Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.",
+          "Wires 3 and 4 are crossed: A3 reaches B4, and A4 reaches B3."}},
+        {"three faults on three wires: told wire by wire",
+         {.faults = "wire1:open,wire4:open,A6:stuck=1"},
+         {"No one or two faults explain what the wires read; wire by wire:"}},
+    };
+    for (const StoryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.settings);
+        const report::Report report = runChecks(kDigital);
+        EXPECT_EQ(report.result, report::Verdict::Fault);
+        EXPECT_EQ(digitalSentences(report), c.said);
     }
 }
 

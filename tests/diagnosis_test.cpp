@@ -1,7 +1,10 @@
-// The digital diagnosis against a small model of the simulated board and its
-// cable: every fault the board can hold, under either pull, must come out as
-// the fault it is. The model works from the driven bytes alone, as a board
-// would; it knows no codes.
+// The digital diagnosis against a model of the simulated board and its
+// cable, written here from the board's description and nothing of the
+// diagnosis: every single fault is named exactly; over every pair of faults
+// the simulator accepts, under either pull, each explanation named gives
+// exactly the readings taken, none that fits is left out, and "unexplained"
+// comes only when no one or two faults fit. The model works from the driven
+// bytes alone, as a board would; it knows no codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,23 +26,30 @@ namespace {
 
 using digital::Diagnosis;
 using digital::Direction;
+using digital::Explanation;
 using digital::Fault;
 using digital::Kind;
+using digital::Outcome;
 using digital::Readings;
 
 constexpr std::size_t kLines = 8;
 constexpr std::size_t kA = 0;
 constexpr std::size_t kB = 1;
-constexpr std::size_t kNoLine = kLines;
 constexpr int kNone = -1;
 constexpr std::array<int, kLines> kNoLevel = {kNone, kNone, kNone, kNone,
                                               kNone, kNone, kNone, kNone};
 
-// How the drivers of one net settle when they disagree.
+// How the drivers of one short settle when they disagree.
 enum class Settle { LowWins, HighWins, OneWins };
 
+struct Short {
+    std::vector<std::size_t> wires;
+    Settle settle = Settle::LowWins;
+    std::size_t winner = 0;  // the wire whose driver wins, for OneWins
+};
+
 // Two ports with their pins, and the cable between them. Wire n runs from
-// A's pin n to B's pin bEnd[n]; a short joins two wires.
+// A's pin n to B's pin bEnd[n]; a short joins wires at A's connector.
 struct Board {
     int pull = 0;  // what an undriven input reads
     std::array<std::array<int, kLines>, 2> stuck = {kNoLevel, kNoLevel};
@@ -45,12 +57,14 @@ struct Board {
     std::array<std::array<int, kLines>, 2> reads = {kNoLevel, kNoLevel};
     std::array<std::size_t, kLines> bEnd = {0, 1, 2, 3, 4, 5, 6, 7};
     std::array<bool, kLines> open{};
-    std::vector<std::array<std::size_t, 2>> shorts;
-    Settle settle = Settle::LowWins;
-    std::size_t winner = kNoLine;  // the wire whose driver wins, for OneWins
+    std::vector<Short> shorts;
+    bool noCable = false;
+    int heldB = kNone;  // B's pins held from outside at this pattern
 };
 
 std::size_t pin(std::size_t port, std::size_t line) { return port * kLines + line; }
+
+int bitOf(unsigned value, std::size_t n) { return static_cast<int>((value >> n) & 1U); }
 
 // What the reading port reads while `driver` drives each of `driven`.
 Readings readBack(const Board &board, std::size_t driver, const Readings &driven) {
@@ -63,13 +77,15 @@ Readings readBack(const Board &board, std::size_t driver, const Readings &driven
         return p;
     };
     const auto join = [&](std::size_t p, std::size_t q) { net[root(p)] = root(q); };
-    for (std::size_t n = 0; n < kLines; ++n) {
+    for (std::size_t n = 0; n < kLines && !board.noCable; ++n) {
         if (!board.open[n]) {
             join(pin(kA, n), pin(kB, board.bEnd[n]));
         }
     }
-    for (const auto &s : board.shorts) {
-        join(pin(kA, s[0]), pin(kA, s[1]));
+    for (const Short &s : board.shorts) {
+        for (std::size_t w : s.wires) {
+            join(pin(kA, s.wires[0]), pin(kA, w));
+        }
     }
 
     const std::size_t reader = 1 - driver;
@@ -77,41 +93,56 @@ Readings readBack(const Board &board, std::size_t driver, const Readings &driven
     for (std::size_t p = 0; p < result.size(); ++p) {
         unsigned value = 0;
         for (std::size_t r = 0; r < kLines; ++r) {
-            int level = board.reads[reader][r];
-            if (level == kNone) {
-                // A stuck pin holds its whole net (a low among them wins);
-                // otherwise the drivers settle; with none, the pull.
-                int stuck = kNone;
-                int lowWins = kNone;
-                int highWins = kNone;
-                int winner = kNone;
-                for (std::size_t port : {kA, kB}) {
-                    for (std::size_t line = 0; line < kLines; ++line) {
-                        if (root(pin(port, line)) != root(pin(reader, r))) {
-                            continue;
-                        }
-                        const int held = board.stuck[port][line];
-                        if (held != kNone) {
-                            stuck = stuck == kNone ? held : (stuck & held);
-                        } else if (port == driver && !board.noDrive[port][line]) {
-                            const int bit = (driven[p] >> line) & 1;
-                            lowWins = lowWins == kNone ? bit : (lowWins & bit);
-                            highWins = highWins == kNone ? bit : (highWins | bit);
-                            winner = line == board.winner ? bit : winner;
-                        }
+            const std::size_t here = root(pin(reader, r));
+            const Short *shorted = nullptr;
+            for (const Short &s : board.shorts) {
+                shorted = root(pin(kA, s.wires[0])) == here ? &s : shorted;
+            }
+            int stuck = kNone;
+            int lowWins = kNone;
+            int highWins = kNone;
+            int winner = kNone;
+            for (std::size_t port : {kA, kB}) {
+                for (std::size_t line = 0; line < kLines; ++line) {
+                    if (root(pin(port, line)) != here) {
+                        continue;
+                    }
+                    const int held = board.stuck[port][line];
+                    std::vector<int> drives;
+                    if (port == driver && !board.noDrive[port][line]) {
+                        drives.push_back(bitOf(driven[p], line));
+                    }
+                    if (port == kB && board.heldB != kNone) {
+                        drives.push_back(bitOf(static_cast<unsigned>(board.heldB), line));
+                    }
+                    if (held != kNone) {
+                        stuck = stuck == kNone ? held : (stuck & held);
+                    }
+                    for (int bit : drives) {
+                        lowWins = lowWins == kNone ? bit : (lowWins & bit);
+                        highWins = highWins == kNone ? bit : (highWins | bit);
+                    }
+                    // The winner's driver: its wire's end at the driving port.
+                    const bool winnersEnd =
+                        shorted != nullptr && shorted->settle == Settle::OneWins &&
+                        port == driver &&
+                        line == (driver == kA ? shorted->winner : board.bEnd[shorted->winner]);
+                    if (winnersEnd && !drives.empty()) {
+                        winner = *std::min_element(drives.begin(), drives.end());
                     }
                 }
-                if (stuck != kNone) {
-                    level = stuck;
-                } else if (lowWins == kNone) {
-                    level = board.pull;
-                } else if (board.settle == Settle::HighWins) {
-                    level = highWins;
-                } else if (board.settle == Settle::OneWins && winner != kNone) {
-                    level = winner;
-                } else {
-                    level = lowWins;
-                }
+            }
+            int level = board.pull;
+            if (stuck != kNone) {
+                level = stuck;
+            } else if (lowWins != kNone) {
+                const Settle settle = shorted == nullptr ? Settle::LowWins : shorted->settle;
+                level = settle == Settle::HighWins                     ? highWins
+                        : settle == Settle::OneWins && winner != kNone ? winner
+                                                                       : lowWins;
+            }
+            if (board.reads[reader][r] != kNone) {
+                level = board.reads[reader][r];
             }
             value |= static_cast<unsigned>(level) << r;
         }
@@ -120,181 +151,597 @@ Readings readBack(const Board &board, std::size_t driver, const Readings &driven
     return result;
 }
 
+using Both = std::pair<Readings, Readings>;
+
+Both readingsOf(const Board &board) {
+    return {readBack(board, kA, digital::kDriven), readBack(board, kB, digital::kDriven)};
+}
+
 Diagnosis diagnoseBoard(const Board &board) {
-    return digital::diagnose(readBack(board, kA, digital::kDriven),
-                             readBack(board, kB, digital::kDriven));
+    const Both read = readingsOf(board);
+    return digital::diagnose(read.first, read.second);
 }
 
-Fault fault(Kind kind, Direction direction, const std::vector<int> &wires,
-            const std::vector<int> &to = {}) {
-    Fault f;
-    f.kind = kind;
-    f.direction = direction;
-    f.wireCount = static_cast<int>(wires.size());
-    std::copy(wires.begin(), wires.end(), f.wires.begin());
-    std::copy(to.begin(), to.end(), f.to.begin());
-    return f;
-}
+// --- Faults a board can hold -----------------------------------------------
 
-Fault unexplained(Direction direction, const std::vector<int> &wires, const Readings &aToB,
-                  const Readings &bToA) {
-    Fault f = fault(Kind::Unexplained, direction, wires);
-    f.readAToB = aToB;
-    f.readBToA = bToA;
-    return f;
-}
-
-// One fault of `kind` on each wire but `spared`.
-std::vector<Fault> everyWire(Kind kind, Direction direction, int spared = kNone) {
-    std::vector<Fault> faults;
-    for (int n = 0; n < static_cast<int>(kLines); ++n) {
-        if (n != spared) {
-            faults.push_back(fault(kind, direction, {n}));
-        }
-    }
-    return faults;
-}
-
-Kind stuckAt(int level) { return level == 0 ? Kind::StuckLow : Kind::StuckHigh; }
-
-std::string hex(const Readings &readings) {
-    std::string text;
-    for (std::uint8_t value : readings) {
-        std::array<char, 4> digits{};
-        std::snprintf(digits.data(), digits.size(), " %02X", value);
-        text += digits.data();
-    }
-    return text;
-}
-
-// Every field, so that comparing two descriptions compares the faults exactly.
-std::string describe(const Diagnosis &diagnosis) {
-    static const std::array<const char *, 6> kinds = {"StuckLow", "StuckHigh", "Short",
-                                                      "Swap",     "Crossed",   "Unexplained"};
-    static const std::array<const char *, 3> directions = {"Both", "AToB", "BToA"};
-    std::string text = diagnosis.nothingDriven ? "nothing driven\n" : "";
-    const auto count = static_cast<std::size_t>(diagnosis.faultCount);
-    for (std::size_t i = 0; i < count && i < diagnosis.faults.size(); ++i) {
-        const Fault &f = diagnosis.faults[i];
-        text += std::string(kinds.at(static_cast<std::size_t>(f.kind))) + " " +
-                directions.at(static_cast<std::size_t>(f.direction)) + " wires";
-        const auto wireCount = static_cast<std::size_t>(f.wireCount);
-        bool anyTo = false;
-        bool stray = false;
-        for (std::size_t n = 0; n < kLines; ++n) {
-            if (n < wireCount) {
-                text += " " + std::to_string(f.wires[n]);
-            } else {
-                stray = stray || f.wires[n] != 0 || f.to[n] != 0;
-            }
-            anyTo = anyTo || f.to[n] != 0;
-        }
-        if (anyTo) {
-            text += " to";
-            for (std::size_t n = 0; n < wireCount && n < kLines; ++n) {
-                text += " " + std::to_string(f.to[n]);
-            }
-        }
-        text += stray ? " (stray entries)" : "";
-        if (f.readAToB != Readings{}) {
-            text += " A->B" + hex(f.readAToB);
-        }
-        if (f.readBToA != Readings{}) {
-            text += " B->A" + hex(f.readBToA);
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-std::string describe(const std::vector<Fault> &faults, bool nothingDriven = false) {
-    Diagnosis diagnosis;
-    diagnosis.nothingDriven = nothingDriven;
-    std::copy(faults.begin(), faults.end(), diagnosis.faults.begin());
-    diagnosis.faultCount = static_cast<int>(faults.size());
-    return describe(diagnosis);
-}
-
-// The faults the simulated board can hold, one at a time.
-enum class Type { Stuck, NoDrive, Reads, Open, Short, Swap };
+enum class Type { Stuck, NoDrive, Reads, Open, Short, Swap, Cycle };
 
 struct ModelFault {
     std::string name;
     Type type;
     std::size_t port;  // kA or kB, for faults of one port's pin
-    std::size_t n;
-    std::size_t m;
-    int level;
+    std::vector<std::size_t> wires;
+    int level;  // Stuck, Reads: the level; Short: the Settle; Cycle: unused
+    std::size_t winner = 0;
 };
 
+std::string lineName(std::size_t port, std::size_t n) {
+    return (port == kA ? "A" : "B") + std::to_string(n);
+}
+
+// The simulator's own 144.
 std::vector<ModelFault> simulatorFaults() {
     std::vector<ModelFault> faults;
     for (std::size_t port : {kA, kB}) {
         for (std::size_t n = 0; n < kLines; ++n) {
-            const std::string line = (port == kA ? "A" : "B") + std::to_string(n);
+            const std::string line = lineName(port, n);
             for (int v : {0, 1}) {
-                faults.push_back(
-                    {line + ":stuck=" + std::to_string(v), Type::Stuck, port, n, 0, v});
-                faults.push_back(
-                    {line + ":reads=" + std::to_string(v), Type::Reads, port, n, 0, v});
+                faults.push_back({line + ":stuck=" + std::to_string(v), Type::Stuck, port, {n}, v});
+                faults.push_back({line + ":reads=" + std::to_string(v), Type::Reads, port, {n}, v});
             }
-            faults.push_back({line + ":no-drive", Type::NoDrive, port, n, 0, 0});
+            faults.push_back({line + ":no-drive", Type::NoDrive, port, {n}, 0});
         }
     }
     for (std::size_t n = 0; n < kLines; ++n) {
-        faults.push_back({"wire" + std::to_string(n) + ":open", Type::Open, kA, n, 0, 0});
+        faults.push_back({"wire" + std::to_string(n) + ":open", Type::Open, kA, {n}, 0});
         for (std::size_t m = n + 1; m < kLines; ++m) {
             const std::string pair = "wire" + std::to_string(n) + "-" + std::to_string(m);
-            faults.push_back({pair + ":short", Type::Short, kA, n, m, 0});
-            faults.push_back({pair + ":swap", Type::Swap, kA, n, m, 0});
+            faults.push_back({pair + ":short", Type::Short, kA, {n, m}, 0});
+            faults.push_back({pair + ":swap", Type::Swap, kA, {n, m}, 0});
+        }
+    }
+    return faults;
+}
+
+// What a real board may do beyond them: shorts that settle high or to one
+// driver, shorts of three wires, three wires crossed in a cycle.
+std::vector<ModelFault> realBoardFaults() {
+    std::vector<ModelFault> faults;
+    const auto settle = [](Settle s) { return static_cast<int>(s); };
+    for (std::size_t n = 0; n < kLines; ++n) {
+        for (std::size_t m = n + 1; m < kLines; ++m) {
+            const std::string pair = std::to_string(n) + "-" + std::to_string(m);
+            faults.push_back(
+                {pair + " short high", Type::Short, kA, {n, m}, settle(Settle::HighWins)});
+            for (std::size_t w : {n, m}) {
+                faults.push_back({pair + " short to " + std::to_string(w),
+                                  Type::Short,
+                                  kA,
+                                  {n, m},
+                                  settle(Settle::OneWins),
+                                  w});
+            }
+            for (std::size_t k = m + 1; k < kLines; ++k) {
+                const std::string three = pair + "-" + std::to_string(k);
+                faults.push_back({three + " short", Type::Short, kA, {n, m, k}, 0});
+                faults.push_back({three + " cycle", Type::Cycle, kA, {n, m, k}, 0});
+                faults.push_back({three + " cycle back", Type::Cycle, kA, {k, m, n}, 0});
+            }
         }
     }
     return faults;
 }
 
 void apply(const ModelFault &f, Board &board) {
+    const std::size_t n = f.wires[0];
     switch (f.type) {
         case Type::Stuck:
-            board.stuck[f.port][f.n] = f.level;
+            board.stuck[f.port][n] = f.level;
             break;
         case Type::NoDrive:
-            board.noDrive[f.port][f.n] = true;
+            board.noDrive[f.port][n] = true;
             break;
         case Type::Reads:
-            board.reads[f.port][f.n] = f.level;
+            board.reads[f.port][n] = f.level;
             break;
         case Type::Open:
-            board.open[f.n] = true;
+            board.open[n] = true;
             break;
         case Type::Short:
-            board.shorts.push_back({f.n, f.m});
+            board.shorts.push_back({f.wires, static_cast<Settle>(f.level), f.winner});
             break;
         case Type::Swap:
-            std::swap(board.bEnd[f.n], board.bEnd[f.m]);
+            std::swap(board.bEnd[n], board.bEnd[f.wires[1]]);
             break;
+        case Type::Cycle: {
+            // wires[0] takes wires[1]'s far end, and so on round.
+            const std::size_t first = board.bEnd[f.wires[0]];
+            for (std::size_t i = 0; i + 1 < f.wires.size(); ++i) {
+                board.bEnd[f.wires[i]] = board.bEnd[f.wires[i + 1]];
+            }
+            board.bEnd[f.wires.back()] = first;
+            break;
+        }
     }
 }
 
-// What each fault must be named, written out rule by rule.
-Fault expectedFor(const ModelFault &f, int pull) {
-    const int n = static_cast<int>(f.n);
-    const int m = static_cast<int>(f.m);
-    switch (f.type) {
-        case Type::Stuck:
-            return fault(stuckAt(f.level), Direction::Both, {n});
-        case Type::NoDrive:  // seen only when the dead port drives
-            return fault(stuckAt(pull), f.port == kA ? Direction::AToB : Direction::BToA, {n});
-        case Type::Reads:  // seen only when the broken port reads
-            return fault(stuckAt(f.level), f.port == kA ? Direction::BToA : Direction::AToB, {n});
-        case Type::Open:
-            return fault(stuckAt(pull), Direction::Both, {n});
-        case Type::Short:
-            return fault(Kind::Short, Direction::Both, {n, m});
-        case Type::Swap:
-            return fault(Kind::Swap, Direction::Both, {n, m}, {m, n});
+bool isCable(const ModelFault &f) { return f.type == Type::Swap || f.type == Type::Cycle; }
+
+// The simulator refuses these together: a line stuck or reading both ways,
+// and a wire in two swaps.
+bool simulatorRefuses(const ModelFault &a, const ModelFault &b) {
+    if ((a.type == Type::Stuck || a.type == Type::Reads) && a.type == b.type) {
+        return a.port == b.port && a.wires == b.wires;
     }
-    return {};
+    if (a.type == Type::Swap && b.type == Type::Swap) {
+        for (std::size_t w : a.wires) {
+            if (std::find(b.wires.begin(), b.wires.end(), w) != b.wires.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
+
+// Two faults one board can hold: shorts that touch are one short.
+bool holdable(const ModelFault &a, const ModelFault &b) {
+    if (a.type == Type::Short && b.type == Type::Short) {
+        for (std::size_t w : a.wires) {
+            if (std::find(b.wires.begin(), b.wires.end(), w) != b.wires.end()) {
+                return false;
+            }
+        }
+    }
+    return !simulatorRefuses(a, b) && !(a.type == b.type && a.port == b.port && a.wires == b.wires);
+}
+
+// --- Reading a diagnosis ---------------------------------------------------
+
+std::string kindName(Kind kind) {
+    static const std::array<const char *, 12> names = {
+        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
+        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
+    return names.at(static_cast<std::size_t>(kind));
+}
+
+std::string causesOf(unsigned causes) {
+    static const std::array<const char *, 6> names = {"A", "B", "open", "output", "input", "cable"};
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (((causes >> i) & 1U) != 0) {
+            text += (text.empty() ? "" : "|") + std::string(names.at(i));
+        }
+    }
+    return text;
+}
+
+// Every field a report shows, so that comparing two texts compares faults.
+std::string describe(const Fault &f) {
+    static const std::array<const char *, 3> directions = {"both", "a-to-b", "b-to-a"};
+    std::string text =
+        kindName(f.kind) + " " + directions.at(static_cast<std::size_t>(f.direction));
+    for (int i = 0; i < f.wireCount; ++i) {
+        text += (i == 0 ? " " : ",") + std::to_string(f.wires[static_cast<std::size_t>(i)]);
+    }
+    const bool oneWire = f.kind == Kind::StuckLow || f.kind == Kind::StuckHigh ||
+                         (f.kind >= Kind::Open && f.kind <= Kind::ReadsHigh);
+    if (f.kind == Kind::Swap || f.kind == Kind::Crossed || (oneWire && f.to[0] != f.wires[0])) {
+        text += " to";
+        for (int i = 0; i < f.wireCount; ++i) {
+            text += (i == 0 ? " " : ",") + std::to_string(f.to[static_cast<std::size_t>(i)]);
+        }
+    }
+    if (f.causes != 0) {
+        text += " (" + causesOf(f.causes) + ")";
+    }
+    if (f.kind >= Kind::NothingDriven) {
+        std::array<char, 16> hex{};
+        std::snprintf(hex.data(), hex.size(), " %02X/%02X", f.pattern, f.otherPattern);
+        text += hex.data();
+    }
+    return text + (f.shared ? " shared" : "");
+}
+
+std::string describe(const Explanation &e) {
+    std::string text;
+    for (int i = 0; i < e.faultCount; ++i) {
+        text += (i == 0 ? "" : "; ") + describe(e.faults[static_cast<std::size_t>(i)]);
+    }
+    return text;
+}
+
+std::string describe(const Diagnosis &d) {
+    if (d.outcome == Outcome::Good) {
+        return "good";
+    }
+    if (d.outcome == Outcome::Unexplained) {
+        return "unexplained";
+    }
+    std::string text;
+    for (int a = 0; a < d.alternativeCount; ++a) {
+        text += (a == 0 ? "" : " | ") + describe(d.alternatives[static_cast<std::size_t>(a)]);
+    }
+    return text + (d.moreAlternatives ? " | more" : "");
+}
+
+// How many faults an explanation is, a crossed cable being one.
+int sizeOf(const Explanation &e) {
+    int size = 0;
+    bool cable = false;
+    for (int i = 0; i < e.faultCount; ++i) {
+        const Kind kind = e.faults[static_cast<std::size_t>(i)].kind;
+        const bool crossing = kind == Kind::Swap || kind == Kind::Crossed;
+        size += crossing ? 0 : 1;
+        cable = cable || crossing;
+    }
+    return size + (cable ? 1 : 0);
+}
+
+// --- Every board an explanation names ---------------------------------------
+
+// One way a fault may be: what it does to a board, and the pull it needs.
+struct Way {
+    std::function<void(Board &)> make;
+    int pull = kNone;
+};
+
+int levelOf(Kind kind) { return kind == Kind::StuckHigh || kind == Kind::ReadsHigh ? 1 : 0; }
+
+// The ways a named fault may be, grouped: one group a cause it names, each
+// group the ways of that cause (how a short settles). A short names no cause.
+std::vector<std::vector<Way>> waysOf(const Fault &f) {
+    const std::size_t w = static_cast<std::size_t>(f.wires[0]);
+    const std::size_t to = static_cast<std::size_t>(f.to[0]);
+    const int v = levelOf(f.kind);
+    const bool aDrives = f.direction == Direction::AToB;
+    const auto has = [&f](unsigned cause) { return (f.causes & cause) != 0; };
+    std::vector<std::vector<Way>> ways;
+    switch (f.kind) {
+        case Kind::StuckLow:
+        case Kind::StuckHigh:
+            if (f.direction == Direction::Both) {
+                if (has(digital::kLineAStuck)) {
+                    ways.push_back({{[=](Board &b) { b.stuck[kA][w] = v; }}});
+                }
+                if (has(digital::kLineBStuck)) {
+                    ways.push_back({{[=](Board &b) { b.stuck[kB][to] = v; }}});
+                }
+                if (has(digital::kWireOpen)) {
+                    ways.push_back({{[=](Board &b) { b.open[w] = true; }, v}});
+                }
+            } else {
+                if (has(digital::kOutputDead)) {
+                    ways.push_back(
+                        {{[=](Board &b) { b.noDrive[aDrives ? kA : kB][aDrives ? w : to] = true; },
+                          v}});
+                }
+                if (has(digital::kInputDead)) {
+                    ways.push_back(
+                        {{[=](Board &b) { b.reads[aDrives ? kB : kA][aDrives ? to : w] = v; }}});
+                }
+            }
+            break;
+        case Kind::Open:
+            ways.push_back({{[=](Board &b) { b.open[w] = true; }}});
+            break;
+        case Kind::NoDrive:
+            ways.push_back(
+                {{[=](Board &b) { b.noDrive[aDrives ? kA : kB][aDrives ? w : to] = true; }}});
+            break;
+        case Kind::ReadsLow:
+        case Kind::ReadsHigh:
+            ways.push_back({{[=](Board &b) { b.reads[aDrives ? kB : kA][aDrives ? to : w] = v; }}});
+            break;
+        case Kind::Short: {
+            std::vector<std::size_t> wires;
+            for (int i = 0; i < f.wireCount; ++i) {
+                wires.push_back(static_cast<std::size_t>(f.wires[static_cast<std::size_t>(i)]));
+            }
+            std::vector<Way> settles;
+            if ((f.settle & digital::kSettleLow) != 0) {
+                settles.push_back({[=](Board &b) {
+                    b.shorts.push_back({wires, Settle::LowWins});
+                }});
+            }
+            if ((f.settle & digital::kSettleHigh) != 0) {
+                settles.push_back({[=](Board &b) {
+                    b.shorts.push_back({wires, Settle::HighWins});
+                }});
+            }
+            for (std::size_t n : wires) {
+                if (((f.winners >> n) & 1U) != 0) {
+                    settles.push_back({[=](Board &b) {
+                        b.shorts.push_back({wires, Settle::OneWins, n});
+                    }});
+                }
+            }
+            ways.push_back(settles);
+            break;
+        }
+        case Kind::Swap:
+        case Kind::Crossed:
+            ways.push_back({{[f](Board &b) {
+                for (int i = 0; i < f.wireCount; ++i) {
+                    const auto at = static_cast<std::size_t>(i);
+                    b.bEnd[static_cast<std::size_t>(f.wires[at])] =
+                        static_cast<std::size_t>(f.to[at]);
+                }
+            }}});
+            break;
+        case Kind::NothingDriven: {
+            const int level = f.pattern == 0 ? 0 : 1;
+            if (has(digital::kNoCable)) {
+                ways.push_back({{[](Board &b) { b.noCable = true; }, level}});
+            }
+            if (has(digital::kOutputDead)) {
+                ways.push_back({{[](Board &b) {
+                                     b.noDrive = {};
+                                     for (auto &port : b.noDrive) {
+                                         port.fill(true);
+                                     }
+                                 },
+                                 level}});
+            }
+            break;
+        }
+        case Kind::PortConstant: {
+            const std::uint8_t pattern = f.pattern;
+            if (has(digital::kOutputDead)) {
+                ways.push_back({{[=](Board &b) { b.noDrive[aDrives ? kA : kB].fill(true); },
+                                 pattern == 0 ? 0 : 1}});
+            }
+            if (has(digital::kInputDead)) {
+                ways.push_back({{[=](Board &b) {
+                    for (std::size_t n = 0; n < kLines; ++n) {
+                        b.reads[aDrives ? kB : kA][n] = bitOf(pattern, n);
+                    }
+                }}});
+            }
+            break;
+        }
+        case Kind::PortHeld: {
+            const std::uint8_t pattern = f.pattern;
+            ways.push_back({{[=](Board &b) {
+                                 b.noCable = true;
+                                 b.heldB = pattern;
+                             },
+                             f.otherPattern == 0 ? 0 : 1}});
+            break;
+        }
+    }
+    return ways;
+}
+
+// True when every cause the explanation names, with every cause its other
+// fault names, gives exactly `read` (in some way a short settles, and with
+// the pull they need): so each sentence is true together with the others.
+bool everyCauseFits(const Explanation &e, const Both &read, std::string &failure) {
+    std::vector<std::vector<std::vector<Way>>> faults;
+    for (int i = 0; i < e.faultCount; ++i) {
+        faults.push_back(waysOf(e.faults[static_cast<std::size_t>(i)]));
+        if (faults.back().empty()) {
+            failure = "names no cause";
+            return false;
+        }
+    }
+    // Every choice of one cause a fault...
+    std::vector<std::size_t> cause(faults.size(), 0);
+    for (;;) {
+        // ...fits in one of its ways.
+        std::vector<std::size_t> way(faults.size(), 0);
+        bool fits = false;
+        for (bool more = true; more && !fits;) {
+            int pull = kNone;
+            bool pullsAgree = true;
+            Board board;
+            for (std::size_t i = 0; i < faults.size(); ++i) {
+                const Way &w = faults[i][cause[i]][way[i]];
+                w.make(board);
+                pullsAgree = pullsAgree && (w.pull == kNone || pull == kNone || w.pull == pull);
+                pull = w.pull == kNone ? pull : w.pull;
+            }
+            for (int p : {0, 1}) {
+                board.pull = p;
+                fits = fits ||
+                       (pullsAgree && (pull == kNone || pull == p) && readingsOf(board) == read);
+            }
+            more = false;
+            for (std::size_t i = 0; i < faults.size() && !more; ++i) {
+                if (++way[i] < faults[i][cause[i]].size()) {
+                    more = true;
+                } else {
+                    way[i] = 0;
+                }
+            }
+        }
+        if (!fits) {
+            failure = "a choice of causes does not fit";
+            return false;
+        }
+        bool more = false;
+        for (std::size_t i = 0; i < faults.size() && !more; ++i) {
+            if (++cause[i] < faults[i].size()) {
+                more = true;
+            } else {
+                cause[i] = 0;
+            }
+        }
+        if (!more) {
+            return true;
+        }
+    }
+}
+
+// --- The faults a board holds, as the report names them --------------------
+
+// One fault named: what the report says, and the cause behind it.
+struct Named {
+    std::string what;  // kind, direction, wires, far ends
+    unsigned cause = 0;
+};
+
+std::string oneWire(const char *kind, const char *direction, std::size_t wire, std::size_t to) {
+    return std::string(kind) + " " + direction + " " + std::to_string(wire) + " to " +
+           std::to_string(to);
+}
+
+const char *stuckName(int level) { return level == 0 ? "stuck-low" : "stuck-high"; }
+
+// A board's faults named at the report's level: each fault of one wire as
+// the kind its readings show, with its one cause; a crossed cable as its
+// cycles.
+std::vector<Named> nameBoard(const std::vector<const ModelFault *> &faults, int pull) {
+    Board board;
+    for (const ModelFault *f : faults) {
+        apply(*f, board);
+    }
+    const auto wireOfB = [&board](std::size_t line) {
+        return static_cast<std::size_t>(std::find(board.bEnd.begin(), board.bEnd.end(), line) -
+                                        board.bEnd.begin());
+    };
+    std::vector<Named> named;
+    for (const ModelFault *f : faults) {
+        const std::size_t n = f->wires[0];
+        const std::size_t wire = f->port == kA ? n : wireOfB(n);
+        const std::size_t to = board.bEnd[wire];
+        switch (f->type) {
+            case Type::Stuck:
+                named.push_back({oneWire(stuckName(f->level), "both", wire, to),
+                                 f->port == kA ? digital::kLineAStuck : digital::kLineBStuck});
+                break;
+            case Type::Open:
+                named.push_back({oneWire(stuckName(pull), "both", wire, to), digital::kWireOpen});
+                break;
+            case Type::NoDrive:
+                named.push_back(
+                    {oneWire(stuckName(pull), f->port == kA ? "a-to-b" : "b-to-a", wire, to),
+                     digital::kOutputDead});
+                break;
+            case Type::Reads:
+                named.push_back(
+                    {oneWire(stuckName(f->level), f->port == kA ? "b-to-a" : "a-to-b", wire, to),
+                     digital::kInputDead});
+                break;
+            case Type::Short: {
+                std::vector<std::size_t> wires = f->wires;
+                std::sort(wires.begin(), wires.end());
+                std::string what = "short";
+                for (std::size_t w : wires) {
+                    what += " " + std::to_string(w);
+                }
+                named.push_back({what});
+                break;
+            }
+            case Type::Swap:
+            case Type::Cycle:
+                break;
+        }
+    }
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kLines; ++n) {
+        if (board.bEnd[n] == n || ((seen >> n) & 1U) != 0) {
+            continue;
+        }
+        std::vector<std::size_t> cycle;
+        for (std::size_t at = n; ((seen >> at) & 1U) == 0; at = board.bEnd[at]) {
+            seen |= 1U << at;
+            cycle.push_back(at);
+        }
+        std::sort(cycle.begin(), cycle.end());
+        std::string what = cycle.size() == 2 ? "swap" : "crossed";
+        for (std::size_t w : cycle) {
+            what += " " + std::to_string(w) + ">" + std::to_string(board.bEnd[w]);
+        }
+        named.push_back({what});
+    }
+    return named;
+}
+
+// The same, from a fault of the diagnosis; `level` keeps a cause's level
+// where the kind names one cause.
+Named nameFault(const Fault &f) {
+    static const std::array<const char *, 3> directions = {"both", "a-to-b", "b-to-a"};
+    const char *direction = directions.at(static_cast<std::size_t>(f.direction));
+    const auto wire = static_cast<std::size_t>(f.wires[0]);
+    const auto to = static_cast<std::size_t>(f.to[0]);
+    switch (f.kind) {
+        case Kind::StuckLow:
+        case Kind::StuckHigh:
+        case Kind::ReadsLow:
+        case Kind::ReadsHigh:
+            return {oneWire(stuckName(levelOf(f.kind)), direction, wire, to), f.causes};
+        case Kind::Open:
+        case Kind::NoDrive:  // matched at either level
+            return {oneWire("?", direction, wire, to), f.causes};
+        case Kind::Short: {
+            std::string what = "short";
+            for (int i = 0; i < f.wireCount; ++i) {
+                what += " " + std::to_string(f.wires[static_cast<std::size_t>(i)]);
+            }
+            return {what};
+        }
+        case Kind::Swap:
+        case Kind::Crossed: {
+            std::string what = f.kind == Kind::Swap ? "swap" : "crossed";
+            for (int i = 0; i < f.wireCount; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                what += " " + std::to_string(f.wires[at]) + ">" + std::to_string(f.to[at]);
+            }
+            return {what};
+        }
+        default:
+            return {kindName(f.kind)};
+    }
+}
+
+bool matches(const Named &fromDiagnosis, const Named &onBoard) {
+    std::string what = onBoard.what;
+    if (fromDiagnosis.what.rfind("? ", 0) == 0) {
+        what = "?" + what.substr(what.find(' '));
+    }
+    const bool causeNamed = onBoard.cause == 0 || (fromDiagnosis.cause & onBoard.cause) != 0;
+    return what == fromDiagnosis.what && causeNamed;
+}
+
+// Whether the explanation names this board's faults, with their causes.
+bool covers(const Explanation &e, std::vector<Named> board) {
+    if (static_cast<std::size_t>(e.faultCount) != board.size()) {
+        return false;
+    }
+    for (int i = 0; i < e.faultCount; ++i) {
+        const Named named = nameFault(e.faults[static_cast<std::size_t>(i)]);
+        const auto found = std::find_if(board.begin(), board.end(),
+                                        [&named](const Named &b) { return matches(named, b); });
+        if (found == board.end()) {
+            return false;
+        }
+        board.erase(found);
+    }
+    return true;
+}
+
+// Whether an explanation uses a fault beyond the model here (and so may
+// fit where no set of the model's faults does).
+bool beyondTheModel(const Explanation &e) {
+    for (int i = 0; i < e.faultCount; ++i) {
+        const Fault &f = e.faults[static_cast<std::size_t>(i)];
+        const bool bigShort =
+            f.kind == Kind::Short &&
+            (f.wireCount > 3 || (f.wireCount == 3 && f.settle != digital::kSettleLow));
+        if (bigShort || f.kind >= Kind::NothingDriven ||
+            (f.kind == Kind::Crossed && f.wireCount > 3)) {
+            return true;
+        }
+    }
+    int cycles = 0;
+    for (int i = 0; i < e.faultCount; ++i) {
+        const Kind kind = e.faults[static_cast<std::size_t>(i)].kind;
+        cycles += kind == Kind::Swap || kind == Kind::Crossed ? 1 : 0;
+    }
+    return cycles > 1;  // the model makes one cycle a fault, or two swaps
+}
+
+// --- The tests ----------------------------------------------------------------
 
 const char *pullName(int pull) { return pull == 0 ? "pull down" : "pull up"; }
 
@@ -308,7 +755,7 @@ TEST(Diagnosis, GoodCableReadsWhatIsDrivenAndGivesNoFault) {
             SCOPED_TRACE("lines " + std::to_string(m) + " and " + std::to_string(n));
             bool differ = false;
             for (std::uint8_t value : driven) {
-                differ = differ || ((value >> n) & 1U) != ((value >> m) & 1U);
+                differ = differ || bitOf(value, n) != bitOf(value, m);
             }
             EXPECT_TRUE(differ);
         }
@@ -317,11 +764,38 @@ TEST(Diagnosis, GoodCableReadsWhatIsDrivenAndGivesNoFault) {
         SCOPED_TRACE(pullName(pull));
         Board board;
         board.pull = pull;
-        EXPECT_EQ(hex(digital::goodReadings()), hex(readBack(board, kA, driven)));
-        EXPECT_EQ(hex(digital::goodReadings()), hex(readBack(board, kB, driven)));
-        EXPECT_EQ(describe(diagnoseBoard(board)), "");
+        EXPECT_EQ(readingsOf(board), Both(digital::goodReadings(), digital::goodReadings()));
+        EXPECT_EQ(describe(diagnoseBoard(board)), "good");
     }
-    EXPECT_EQ(describe(digital::diagnose(digital::goodReadings(), digital::goodReadings())), "");
+}
+
+// What each single fault must be named, written out rule by rule: a line
+// stuck or a wire open reads one level both ways and may be any of the
+// three; a dead output stage shows when its port drives, a dead input when
+// its port reads, and may be either.
+std::string expectedFor(const ModelFault &f, int pull) {
+    const std::string n = std::to_string(f.wires[0]);
+    const std::string level =
+        (f.type == Type::NoDrive || f.type == Type::Open ? pull : f.level) == 0 ? "stuck-low "
+                                                                                : "stuck-high ";
+    const std::string drives = f.port == kA ? "a-to-b " : "b-to-a ";
+    const std::string reads = f.port == kA ? "b-to-a " : "a-to-b ";
+    switch (f.type) {
+        case Type::Stuck:
+        case Type::Open:
+            return level + "both " + n + " (A|B|open)";
+        case Type::NoDrive:
+            return level + drives + n + " (output|input)";
+        case Type::Reads:
+            return level + reads + n + " (output|input)";
+        case Type::Short:
+            return "short both " + n + "," + std::to_string(f.wires[1]);
+        case Type::Swap:
+        case Type::Cycle:
+            return "swap both " + n + "," + std::to_string(f.wires[1]) + " to " +
+                   std::to_string(f.wires[1]) + "," + n;
+    }
+    return "";
 }
 
 TEST(Diagnosis, EverySimulatorFaultIsNamedExactly) {
@@ -331,15 +805,17 @@ TEST(Diagnosis, EverySimulatorFaultIsNamedExactly) {
             Board board;
             board.pull = pull;
             apply(f, board);
-            EXPECT_EQ(describe(diagnoseBoard(board)), describe({expectedFor(f, pull)}));
+            const Diagnosis d = diagnoseBoard(board);
+            EXPECT_EQ(d.outcome, Outcome::Explained);
+            EXPECT_EQ(describe(d), expectedFor(f, pull));
         }
     }
 }
 
 TEST(Diagnosis, ShortsAreNamedWhateverLevelTheWiresSettleTo) {
-    std::vector<std::vector<int>> groups;
-    for (int n = 0; n < static_cast<int>(kLines); ++n) {
-        for (int m = n + 1; m < static_cast<int>(kLines); ++m) {
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t n = 0; n < kLines; ++n) {
+        for (std::size_t m = n + 1; m < kLines; ++m) {
             groups.push_back({n, m});
         }
     }
@@ -348,235 +824,325 @@ TEST(Diagnosis, ShortsAreNamedWhateverLevelTheWiresSettleTo) {
     groups.push_back({2, 5, 6, 7});
     groups.push_back({0, 1, 2, 3, 4, 5, 6, 7});
 
-    for (const std::vector<int> &group : groups) {
-        std::string name = "short";
-        Board board;
+    for (const std::vector<std::size_t> &group : groups) {
+        std::string name = "short both";
         for (std::size_t i = 0; i < group.size(); ++i) {
-            name += " " + std::to_string(group[i]);
-            if (i > 0) {
-                board.shorts.push_back(
-                    {static_cast<std::size_t>(group[i - 1]), static_cast<std::size_t>(group[i])});
-            }
+            name += (i == 0 ? " " : ",") + std::to_string(group[i]);
         }
-        std::vector<std::pair<std::string, Board>> ways;
-        board.settle = Settle::LowWins;
-        ways.emplace_back("low wins", board);
-        board.settle = Settle::HighWins;
-        ways.emplace_back("high wins", board);
-        for (int w : group) {
-            board.settle = Settle::OneWins;
-            board.winner = static_cast<std::size_t>(w);
-            ways.emplace_back("wire " + std::to_string(w) + " wins", board);
+        std::vector<Short> ways = {{group, Settle::LowWins}, {group, Settle::HighWins}};
+        for (std::size_t w : group) {
+            ways.push_back({group, Settle::OneWins, w});
         }
-        for (const auto &[how, shorted] : ways) {
-            SCOPED_TRACE(name);
-            SCOPED_TRACE(how);
-            EXPECT_EQ(describe(diagnoseBoard(shorted)),
-                      describe({fault(Kind::Short, Direction::Both, group)}));
+        for (const Short &way : ways) {
+            SCOPED_TRACE(name + ", settling " + std::to_string(static_cast<int>(way.settle)) +
+                         " wire " + std::to_string(way.winner));
+            Board board;
+            board.shorts.push_back(way);
+            EXPECT_EQ(describe(diagnoseBoard(board)), name);
         }
     }
 }
 
-// Boards built by hand, with every fault they must give, in order.
+// Boards built by hand, with what they must be named.
 struct BoardCase {
     const char *name;
     std::function<void(Board &)> build;
-    std::vector<Fault> expected;
-    bool nothingDriven;
+    const char *expected;
 };
 
-TEST(Diagnosis, BoardsWithCrossedWiresOrSeveralFaults) {
+TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
     const BoardCase cases[] = {
-        {"three wires crossed in a cycle",
-         [](Board &b) {
-             b.bEnd[0] = 3;
-             b.bEnd[3] = 5;
-             b.bEnd[5] = 0;
-         },
-         {fault(Kind::Crossed, Direction::Both, {0, 3, 5}, {3, 5, 0})},
-         false},
-        {"four wires crossed in a cycle, and a swap",
+        {"three wires crossed in a cycle", [](Board &b) { b.bEnd = {3, 1, 2, 5, 4, 0, 6, 7}; },
+         "crossed both 0,3,5 to 3,5,0"},
+        {"four wires crossed in a cycle, and a swap: one crossed cable",
          [](Board &b) { b.bEnd = {6, 7, 2, 1, 4, 3, 0, 5}; },
-         {fault(Kind::Swap, Direction::Both, {0, 6}, {6, 0}),
-          fault(Kind::Crossed, Direction::Both, {1, 3, 5, 7}, {7, 1, 3, 5})},
-         false},
-        {"reversed connector",
+         "swap both 0,6 to 6,0; crossed both 1,3,5,7 to 7,1,3,5"},
+        {"reversed connector: one fault, four swaps",
          [](Board &b) { b.bEnd = {7, 6, 5, 4, 3, 2, 1, 0}; },
-         {fault(Kind::Swap, Direction::Both, {0, 7}, {7, 0}),
-          fault(Kind::Swap, Direction::Both, {1, 6}, {6, 1}),
-          fault(Kind::Swap, Direction::Both, {2, 5}, {5, 2}),
-          fault(Kind::Swap, Direction::Both, {3, 4}, {4, 3})},
-         false},
-        {"several faults, sorted by wire",
+         "swap both 0,7 to 7,0; swap both 1,6 to 6,1; swap both 2,5 to 5,2; swap both 3,4 to 4,3"},
+        {"a swap with a stuck line on it: the line named at its wire's far end",
          [](Board &b) {
+             std::swap(b.bEnd[1], b.bEnd[6]);
              b.stuck[kB][6] = 1;
-             b.shorts.push_back({2, 5});
-             std::swap(b.bEnd[0], b.bEnd[3]);
-             b.noDrive[kB][7] = true;
          },
-         {fault(Kind::Swap, Direction::Both, {0, 3}, {3, 0}),
-          fault(Kind::Short, Direction::Both, {2, 5}), fault(Kind::StuckHigh, Direction::Both, {6}),
-          fault(Kind::StuckLow, Direction::BToA, {7})},
-         false},
-        {"one wire, a fault each way: low before high",
+         "stuck-high both 1 to 6 (A|B|open) shared; swap both 1,6 to 6,1 shared"},
+        {"a short with one line's output dead: that cause alone",
          [](Board &b) {
-             b.noDrive[kA][2] = true;
-             b.reads[kA][2] = 1;
+             b.shorts.push_back({{4, 5}});
+             b.noDrive[kA][5] = true;
          },
-         {fault(Kind::StuckLow, Direction::AToB, {2}),
-          fault(Kind::StuckHigh, Direction::BToA, {2})},
-         false},
-        {"no cable, pull down", [](Board &b) { b.open.fill(true); },
-         everyWire(Kind::StuckLow, Direction::Both), true},
-        {"no cable, pull up",
+         "short both 4,5 shared; no-drive a-to-b 5 (output) shared"},
+        {"a short with one line's input dead",
          [](Board &b) {
-             b.open.fill(true);
-             b.pull = 1;
+             b.shorts.push_back({{4, 5}});
+             b.reads[kA][5] = 0;
          },
-         everyWire(Kind::StuckHigh, Direction::Both), true},
+         "short both 4,5 shared; reads-low b-to-a 5 (input) shared"},
+        {"faults on wires apart keep their whole sentences",
+         [](Board &b) {
+             b.shorts.push_back({{2, 5}});
+             b.reads[kB][7] = 1;
+         },
+         "short both 2,5; stuck-high a-to-b 7 (output|input)"},
+        {"no cable, pull down", [](Board &b) { b.noCable = true; },
+         "nothing-driven both 0,1,2,3,4,5,6,7 (output|cable) 00/00"},
         {"neither port drives, pull up",
          [](Board &b) {
              b.noDrive[kA].fill(true);
              b.noDrive[kB].fill(true);
              b.pull = 1;
          },
-         everyWire(Kind::StuckHigh, Direction::Both), true},
-        {"one wire of eight left: something is driven",
-         [](Board &b) {
-             b.open.fill(true);
-             b.open[4] = false;
-         },
-         everyWire(Kind::StuckLow, Direction::Both, 4), false},
+         "nothing-driven both 0,1,2,3,4,5,6,7 (output|cable) FF/00"},
         {"A drives nothing, B does", [](Board &b) { b.noDrive[kA].fill(true); },
-         everyWire(Kind::StuckLow, Direction::AToB), false},
+         "port-constant a-to-b 0,1,2,3,4,5,6,7 (output|input) 00/00"},
+        {"B's inputs read a pattern of their own",
+         [](Board &b) {
+             for (std::size_t n = 0; n < kLines; ++n) {
+                 b.reads[kB][n] = bitOf(0xA5, n);
+             }
+         },
+         "port-constant a-to-b 0,1,2,3,4,5,6,7 (input) A5/00"},
+        {"B held at 0x55 from outside, no cable",
+         [](Board &b) {
+             b.noCable = true;
+             b.heldB = 0x55;
+         },
+         "port-held both 0,1,2,3,4,5,6,7 (cable) 55/00"},
+        {"B held, and one of A's inputs reads high: five ways",
+         [](Board &b) {
+             b.noCable = true;
+             b.heldB = 0x55;
+             b.reads[kA][3] = 1;
+         },
+         "port-constant a-to-b 0,1,2,3,4,5,6,7 (input) 55/00 shared; port-constant b-to-a "
+         "0,1,2,3,4,5,6,7 (input) 08/00 shared | port-constant b-to-a 0,1,2,3,4,5,6,7 (input) "
+         "08/00 shared; port-held both 0,1,2,3,4,5,6,7 (cable) 55/00 shared | port-constant "
+         "b-to-a 0,1,2,3,4,5,6,7 (input) 08/00 shared; port-held both 0,1,2,3,4,5,6,7 (cable) "
+         "55/FF shared | port-held both 0,1,2,3,4,5,6,7 (cable) 55/00 shared; stuck-high both 3 "
+         "(A) shared | port-held both 0,1,2,3,4,5,6,7 (cable) 55/00 shared; reads-high b-to-a 3 "
+         "(input) shared"},
+        {"three wires open read like a short of them with one line stuck",
+         [](Board &b) { b.open[1] = b.open[4] = b.open[6] = true; },
+         "stuck-low both 1 (A|B) shared; short both 1,4,6 shared | short both 1,4,6 shared; "
+         "stuck-low both 4 (A|B) shared | short both 1,4,6 shared; stuck-low both 6 (A|B) "
+         "shared"},
+        {"two wires open and a third stuck high: no one or two faults",
+         [](Board &b) {
+             b.open[1] = b.open[4] = true;
+             b.stuck[kA][6] = 1;
+         },
+         "unexplained"},
     };
     for (const BoardCase &c : cases) {
         SCOPED_TRACE(c.name);
         Board board;
         c.build(board);
-        EXPECT_EQ(describe(diagnoseBoard(board)), describe(c.expected, c.nothingDriven));
+        EXPECT_EQ(describe(diagnoseBoard(board)), c.expected);
     }
 }
 
-// Line `line` reads `level` at every pattern, or only at `pattern`.
-Readings setLine(Readings readings, std::size_t line, unsigned level,
-                 std::size_t pattern = digital::kPatterns) {
-    for (std::size_t p = 0; p < readings.size(); ++p) {
-        if (pattern == digital::kPatterns || p == pattern) {
-            const unsigned others = readings[p] & ~(1U << line);
-            readings[p] = static_cast<std::uint8_t>(others | (level << line));
+TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
+    // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
+    Readings aToB = digital::goodReadings();
+    aToB[0] = 0x04;
+    aToB[6] = 0xBF;
+    const Readings good = digital::goodReadings();
+    EXPECT_EQ(digital::misread(aToB, 2), 0x01);
+    EXPECT_EQ(digital::misread(aToB, 6), 0x40);
+    EXPECT_EQ(digital::misread(aToB, 0), 0x00);
+    EXPECT_EQ(digital::misread(good, 5), 0x00);
+    // Reading low throughout is wrong wherever the line was driven high.
+    unsigned driveHigh = 0;
+    for (std::size_t p = 0; p < good.size(); ++p) {
+        driveHigh |= static_cast<unsigned>(bitOf(good[p], 3)) << p;
+    }
+    EXPECT_EQ(digital::misread(Readings{}, 3), driveHigh);
+}
+
+// Every set of one or two of the model's faults, under either pull, by the
+// readings it gives.
+struct Fit {
+    std::vector<const ModelFault *> faults;
+    int pull;
+    int size;  // a crossed cable is one fault
+};
+
+std::map<Both, std::vector<Fit>> everyFit(const std::vector<ModelFault> &model) {
+    std::map<Both, std::vector<Fit>> fits;
+    const auto add = [&fits](const std::vector<const ModelFault *> &faults) {
+        int size = 0;
+        bool cable = false;
+        for (const ModelFault *f : faults) {
+            size += isCable(*f) ? 0 : 1;
+            cable = cable || isCable(*f);
+        }
+        size += cable ? 1 : 0;
+        for (int pull : {0, 1}) {
+            Board board;
+            board.pull = pull;
+            for (const ModelFault *f : faults) {
+                apply(*f, board);
+            }
+            fits[readingsOf(board)].push_back({faults, pull, size});
+        }
+    };
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        add({&model[i]});
+        for (std::size_t j = i + 1; j < model.size(); ++j) {
+            if (holdable(model[i], model[j])) {
+                add({&model[i], &model[j]});
+            }
         }
     }
-    return readings;
+    return fits;
 }
 
-// Line `to` reads what line `from` read, at every pattern.
-Readings copyLine(Readings readings, std::size_t from, std::size_t to) {
-    for (std::size_t p = 0; p < readings.size(); ++p) {
-        readings = setLine(readings, to, (readings[p] >> from) & 1U, p);
+struct Tally {
+    int pairs = 0;
+    int exact = 0;
+    int several = 0;
+    int mostAlternatives = 0;
+    int likeOneFault = 0;
+    int unexplained = 0;
+    int beyond = 0;  // explanations that use faults beyond the test's model
+    // The same with causes set aside: how many the model's fits name.
+    int kindsOne = 0;
+    int kindsSeveral = 0;
+    int kindsMost = 0;
+};
+
+// Judges one board's diagnosis against every fit of the model.
+void judge(const std::string &name, const Both &read, int pull,
+           const std::map<Both, std::vector<Fit>> &fits, Tally &tally) {
+    SCOPED_TRACE(name + ", " + pullName(pull));
+    const Diagnosis d = digital::diagnose(read.first, read.second);
+    ASSERT_NE(d.outcome, Outcome::Good);
+    ++tally.pairs;
+    const auto found = fits.find(read);
+    int smallest = 3;
+    if (found != fits.end()) {
+        for (const Fit &fit : found->second) {
+            smallest = std::min(smallest, fit.size);
+        }
     }
-    return readings;
-}
-
-// Lines m and n read each other's sequence.
-Readings swapLines(const Readings &readings, std::size_t m, std::size_t n) {
-    Readings swapped = readings;
-    for (std::size_t p = 0; p < readings.size(); ++p) {
-        swapped = setLine(swapped, m, (readings[p] >> n) & 1U, p);
-        swapped = setLine(swapped, n, (readings[p] >> m) & 1U, p);
+    if (d.outcome == Outcome::Unexplained) {
+        ASSERT_EQ(smallest, 3) << "unexplained, but a set of the model fits";
+        ++tally.unexplained;
+        return;
     }
-    return swapped;
-}
-
-// Readings fed in directly: what no fault explains keeps its readings, and a
-// direction that disagrees with the other keeps its own faults.
-TEST(Diagnosis, EachDirectionIsJudgedOnItsOwn) {
-    const Readings good = digital::goodReadings();
-    // Line 2 reads high at all-low: no code, nor a constant.
-    const Readings odd = setLine(good, 2, 1, 0);
-    // Lines 2 and 3 read line 5's sequence, while line 5 reads low.
-    const Readings twoOnOne = setLine(copyLine(copyLine(good, 5, 2), 5, 3), 5, 0);
-    // Lines 1 and 6 crossed one way only.
-    const Readings swapped = swapLines(good, 1, 6);
-    // Wires 0, 3 and 5 crossed; the same readings taken B to A cross them
-    // the other way round.
-    Board cycle;
-    cycle.bEnd[0] = 3;
-    cycle.bEnd[3] = 5;
-    cycle.bEnd[5] = 0;
-    const Readings forward = readBack(cycle, kA, digital::kDriven);
-
-    struct ReadingsCase {
-        const char *name;
-        Readings aToB;
-        Readings bToA;
-        std::vector<Fault> expected;
-    };
-    const ReadingsCase cases[] = {
-        {"odd line A to B", odd, good, {unexplained(Direction::AToB, {2}, odd, {})}},
-        {"odd line B to A", good, odd, {unexplained(Direction::BToA, {2}, {}, odd)}},
-        {"odd line both ways", odd, odd, {unexplained(Direction::Both, {2}, odd, odd)}},
-        {"two lines on another's wire",
-         twoOnOne,
-         good,
-         {fault(Kind::StuckLow, Direction::AToB, {5}),
-          unexplained(Direction::AToB, {2, 3}, twoOnOne, {})}},
-        {"crossed one way only",
-         good,
-         swapped,
-         {fault(Kind::Swap, Direction::BToA, {1, 6}, {6, 1})}},
-        {"a cycle one way, its reverse the other",
-         forward,
-         forward,
-         {fault(Kind::Crossed, Direction::AToB, {0, 3, 5}, {3, 5, 0}),
-          fault(Kind::Crossed, Direction::BToA, {0, 3, 5}, {5, 0, 3})}},
-    };
-    for (const ReadingsCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(describe(digital::diagnose(c.aToB, c.bToA)), describe(c.expected));
+    ASSERT_LE(d.alternativeCount, digital::kMaxAlternatives);
+    ASSERT_FALSE(d.moreAlternatives) << describe(d);
+    int size = 0;
+    for (int a = 0; a < d.alternativeCount; ++a) {
+        const Explanation &e = d.alternatives[static_cast<std::size_t>(a)];
+        std::string failure;
+        EXPECT_TRUE(everyCauseFits(e, read, failure)) << failure << ": " << describe(e);
+        EXPECT_TRUE(a == 0 || sizeOf(e) == size) << "not all of one size: " << describe(d);
+        size = sizeOf(e);
+        tally.beyond += beyondTheModel(e) ? 1 : 0;
     }
-}
-
-TEST(Diagnosis, ReadingsThatNeverChangeNeedOneLevelBothWaysToMeanNothingDriven) {
-    Readings low{};
-    Readings high{};
-    high.fill(0xFF);
-    std::vector<Fault> expected;
-    for (int n = 0; n < static_cast<int>(kLines); ++n) {
-        expected.push_back(fault(Kind::StuckLow, Direction::AToB, {n}));
-        expected.push_back(fault(Kind::StuckHigh, Direction::BToA, {n}));
+    EXPECT_LE(size, smallest) << describe(d);
+    // Every fit of the smallest size is among those named.
+    std::vector<std::string> kinds;
+    if (found != fits.end()) {
+        for (const Fit &fit : found->second) {
+            if (fit.size != size) {
+                continue;
+            }
+            const std::vector<Named> board = nameBoard(fit.faults, fit.pull);
+            std::vector<std::string> whats;
+            for (const Named &n : board) {
+                whats.push_back(n.what);
+            }
+            std::sort(whats.begin(), whats.end());
+            std::string key;
+            for (const std::string &what : whats) {
+                key += what + "; ";
+            }
+            if (std::find(kinds.begin(), kinds.end(), key) == kinds.end()) {
+                kinds.push_back(key);
+            }
+            bool covered = false;
+            for (int a = 0; a < d.alternativeCount && !covered; ++a) {
+                covered = covers(d.alternatives[static_cast<std::size_t>(a)], board);
+            }
+            std::string faults;
+            for (const ModelFault *f : fit.faults) {
+                faults += f->name + " ";
+            }
+            EXPECT_TRUE(covered) << "left out: " << faults << pullName(fit.pull)
+                                 << "\nnamed: " << describe(d);
+        }
     }
-    EXPECT_EQ(describe(digital::diagnose(low, high)), describe(expected));
+    const int named = static_cast<int>(kinds.size());
+    tally.kindsOne += named == 1 ? 1 : 0;
+    tally.kindsSeveral += named > 1 ? 1 : 0;
+    tally.kindsMost = std::max(tally.kindsMost, named);
+    tally.exact += d.outcome == Outcome::Explained ? 1 : 0;
+    tally.several += d.outcome == Outcome::Ambiguous ? 1 : 0;
+    tally.mostAlternatives = std::max(tally.mostAlternatives, d.alternativeCount);
+    tally.likeOneFault += size == 1 ? 1 : 0;
 }
 
-TEST(Diagnosis, CrossedLineWithNoWayBackIsUnexplained) {
-    // Wire 1 lands on B's line 4, wire 4 is open, B's line 1 hangs.
-    Board board;
-    board.bEnd[1] = 4;
-    board.open[4] = true;
-    const Readings aToB = readBack(board, kA, digital::kDriven);
-    const Readings bToA = readBack(board, kB, digital::kDriven);
-    EXPECT_EQ(describe(digital::diagnose(aToB, bToA)),
-              describe({fault(Kind::StuckLow, Direction::AToB, {1}),
-                        fault(Kind::StuckLow, Direction::BToA, {4}),
-                        unexplained(Direction::BToA, {1}, {}, bToA),
-                        unexplained(Direction::AToB, {4}, aToB, {})}));
-}
+TEST(Diagnosis, EveryPairOfSimulatorFaultsIsToldAsFarAsItsReadingsAllow) {
+    std::vector<ModelFault> model = simulatorFaults();
+    const std::size_t simulated = model.size();
+    const std::vector<ModelFault> more = realBoardFaults();
+    model.insert(model.end(), more.begin(), more.end());
+    const std::map<Both, std::vector<Fit>> fits = everyFit(model);
 
-TEST(Diagnosis, NoPairOfSimulatorFaultsPassesAsGood) {
-    const std::vector<ModelFault> faults = simulatorFaults();
-    for (std::size_t i = 0; i < faults.size(); ++i) {
-        for (std::size_t j = i + 1; j < faults.size(); ++j) {
+    Tally tally;
+    for (std::size_t i = 0; i < simulated; ++i) {
+        for (std::size_t j = i + 1; j < simulated; ++j) {
+            if (simulatorRefuses(model[i], model[j])) {
+                continue;
+            }
             for (int pull : {0, 1}) {
-                SCOPED_TRACE(faults[i].name + " + " + faults[j].name + ", " + pullName(pull));
                 Board board;
                 board.pull = pull;
-                apply(faults[i], board);
-                apply(faults[j], board);
-                const Diagnosis diagnosis = diagnoseBoard(board);
-                ASSERT_GT(diagnosis.faultCount, 0);
-                ASSERT_LE(diagnosis.faultCount, digital::kMaxFaults);
+                apply(model[i], board);
+                apply(model[j], board);
+                judge(model[i].name + "," + model[j].name, readingsOf(board), pull, fits, tally);
             }
+        }
+    }
+    // The figures, for the notes; the checks are above.
+    std::printf(
+        "pairs %d: exact %d, several %d (at most %d), like one fault %d, unexplained %d, "
+        "beyond the model %d; kinds alone: one %d, several %d (at most %d)\n",
+        tally.pairs, tally.exact, tally.several, tally.mostAlternatives, tally.likeOneFault,
+        tally.unexplained, tally.beyond, tally.kindsOne, tally.kindsSeveral, tally.kindsMost);
+    EXPECT_EQ(tally.pairs, 2 * (144 * 143 / 2 - 32 - 8 * 21));
+}
+
+TEST(Diagnosis, ThreeFaultsNeverPassAndNeverContradictTheirReadings) {
+    const std::vector<ModelFault> model = simulatorFaults();
+    std::mt19937 draw(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
+    std::uniform_int_distribution<std::size_t> any(0, model.size() - 1);
+    int judged = 0;
+    while (judged < 3000) {
+        const ModelFault &a = model[any(draw)];
+        const ModelFault &b = model[any(draw)];
+        const ModelFault &c = model[any(draw)];
+        if (&a == &b || &b == &c || &a == &c || simulatorRefuses(a, b) || simulatorRefuses(a, c) ||
+            simulatorRefuses(b, c)) {
+            continue;
+        }
+        ++judged;
+        const int pull = judged % 2;
+        SCOPED_TRACE(a.name + "," + b.name + "," + c.name + ", " + pullName(pull));
+        Board board;
+        board.pull = pull;
+        for (const ModelFault *f : {&a, &b, &c}) {
+            apply(*f, board);
+        }
+        const Both read = readingsOf(board);
+        const Diagnosis d = digital::diagnose(read.first, read.second);
+        ASSERT_NE(d.outcome, Outcome::Good);
+        for (int e = 0; e < d.alternativeCount; ++e) {
+            std::string failure;
+            EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(e)], read, failure))
+                << failure << ": " << describe(d);
         }
     }
 }

@@ -54,8 +54,9 @@ Pass shorted(Pass pass, int n, int m) {
 // A fault as the tests name it: "stuck-low 3 x2", "short 2,5 x3",
 // "intermittent 1/13,5/9", "miscount 4 x1 intermittent".
 std::string describe(const report::Fault &fault) {
-    static const char *const kWiring[] = {"stuck-low", "stuck-high", "short",
-                                          "swap",      "crossed",    "unexplained"};
+    static const char *const kWiring[] = {
+        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
+        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
     std::string text;
     switch (fault.kind) {
         case Kind::Wiring:
@@ -64,6 +65,12 @@ std::string describe(const report::Fault &fault) {
                 text += (i == 0 ? " " : ",") +
                         std::to_string(fault.wiring.wires[static_cast<std::size_t>(i)]);
             }
+            break;
+        case Kind::WiringAmbiguous:
+            text = "ambiguous " + std::to_string(fault.alternatives);
+            break;
+        case Kind::WiringUnexplained:
+            text = "unexplained";
             break;
         case Kind::Intermittent:
             text = "intermittent";

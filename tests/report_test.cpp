@@ -71,11 +71,17 @@ report::Fault &addWiring(report::CheckResult &c, WireKind kind, Direction direct
     report::Fault &f = addFault(c, Kind::Wiring);
     f.wiring.kind = kind;
     f.wiring.direction = direction;
+    // Every cause fits, as for a fault alone on its wire.
+    f.wiring.causes = direction == Direction::Both
+                          ? digital::kLineAStuck | digital::kLineBStuck | digital::kWireOpen
+                          : digital::kOutputDead | digital::kInputDead;
     f.wiring.wireCount = static_cast<int>(wires.size());
     int i = 0;
     for (const int w : wires) {
         f.wiring.wires[static_cast<std::size_t>(i++)] = w;
     }
+    // A straight cable unless the fault says where its wires go.
+    f.wiring.to = f.wiring.wires;
     i = 0;
     for (const int t : to) {
         f.wiring.to[static_cast<std::size_t>(i++)] = t;
@@ -103,9 +109,10 @@ report::CheckResult &addAnalogCheck(report::Report &r, Verdict verdict, double w
     return c;
 }
 
-// The readings of an unexplained fault on wires 1 and 4.
-constexpr digital::Readings kReadAToB = {0x00, 0x0D, 0x21, 0x57, 0xB4, 0xC9, 0xFF};
-constexpr digital::Readings kReadBToA = {0x10, 0x1F, 0x33, 0x45, 0xA6, 0xDB, 0xEF};
+// Readings that go wrong on wires 1 and 4 only (a good cable reads 00 4B 95
+// 26 38 C0 FF both ways).
+constexpr digital::Readings kReadAToB = {0x00, 0x49, 0x85, 0x36, 0x38, 0xC0, 0xFF};
+constexpr digital::Readings kReadBToA = {0x10, 0x5B, 0x97, 0x24, 0x2A, 0xD2, 0xEF};
 
 // --- Reading them back ------------------------------------------------------
 
@@ -374,34 +381,61 @@ report::Report shortsAndCrossings() {
     report::Report r = makeReport();
     report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
     addWiring(d, WireKind::Short, Direction::Both, {2, 5});
-    addWiring(d, WireKind::Short, Direction::AToB, {1, 2, 6});
+    addWiring(d, WireKind::Short, Direction::Both, {1, 2, 6});
     addWiring(d, WireKind::Swap, Direction::Both, {2, 5}, {5, 2});
-    addWiring(d, WireKind::Swap, Direction::BToA, {3, 7}, {7, 3});
+    addWiring(d, WireKind::Swap, Direction::Both, {3, 7}, {7, 3});
     addWiring(d, WireKind::Crossed, Direction::Both, {0, 1, 2}, {1, 2, 0});
-    addWiring(d, WireKind::Crossed, Direction::AToB, {1, 4, 6, 7}, {7, 1, 4, 6});
+    addWiring(d, WireKind::Crossed, Direction::Both, {1, 4, 6, 7}, {7, 1, 4, 6});
     return r;
 }
 
-report::Report unexplained(Direction direction) {
+report::Report unexplained() {
     report::Report r = makeReport();
     report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
-    report::Fault &f = addWiring(d, WireKind::Unexplained, direction, {1, 4});
-    if (direction != Direction::BToA) {
-        f.wiring.readAToB = kReadAToB;
-    }
-    if (direction != Direction::AToB) {
-        f.wiring.readBToA = kReadBToA;
-    }
+    addFault(d, Kind::WiringUnexplained);
+    d.diagnosis.outcome = digital::Outcome::Unexplained;
+    d.diagnosis.aToB = kReadAToB;
+    d.diagnosis.bToA = kReadBToA;
     return r;
 }
 
-report::Report nothingDriven(WireKind level) {
+report::Report nothingDriven(std::uint8_t level) {
     report::Report r = makeReport();
     report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
-    for (int wire = 0; wire < 8; ++wire) {
-        addWiring(d, level, Direction::Both, {wire});
-    }
+    report::Fault &f =
+        addWiring(d, WireKind::NothingDriven, Direction::Both, {0, 1, 2, 3, 4, 5, 6, 7});
+    f.wiring.pattern = level;
+    f.wiring.causes = digital::kNoCable | digital::kOutputDead;
     d.nothingDriven = true;
+    return r;
+}
+
+// Two explanations of one set of readings: a short and a stuck line, or
+// two stuck lines.
+report::Report ambiguous() {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::Fault &f = addFault(d, Kind::WiringAmbiguous);
+    f.alternatives = 2;
+    digital::Diagnosis &diagnosis = d.diagnosis;
+    diagnosis.outcome = digital::Outcome::Ambiguous;
+    diagnosis.alternativeCount = 2;
+    report::CheckResult scratch;
+    const auto wiringOf = [&scratch](WireKind kind, std::initializer_list<int> wires) {
+        scratch.faultCount = 0;
+        digital::Fault w = addWiring(scratch, kind, Direction::Both, wires).wiring;
+        w.shared = true;
+        return w;
+    };
+    diagnosis.alternatives[0].faultCount = 2;
+    diagnosis.alternatives[0].faults[0] = wiringOf(WireKind::StuckLow, {1});
+    diagnosis.alternatives[0].faults[0].causes = digital::kLineAStuck | digital::kLineBStuck;
+    diagnosis.alternatives[0].faults[1] = wiringOf(WireKind::Short, {1, 2});
+    diagnosis.alternatives[1].faultCount = 2;
+    diagnosis.alternatives[1].faults[0] = wiringOf(WireKind::StuckLow, {1});
+    diagnosis.alternatives[1].faults[1] = wiringOf(WireKind::StuckLow, {2});
+    diagnosis.alternatives[1].faults[1].causes = digital::kWireOpen;
+    diagnosis.alternatives[1].faults[1].kind = WireKind::Open;
     return r;
 }
 
@@ -449,7 +483,7 @@ void seenIn(report::Fault &fault, int passes) {
 
 report::Fault &addIntermittent(report::CheckResult &c, std::initializer_list<int> wires,
                                std::initializer_list<int> passesWrong) {
-    report::Fault &f = addWiring(c, WireKind::Unexplained, Direction::Both, wires);
+    report::Fault &f = addWiring(c, WireKind::StuckLow, Direction::Both, wires);
     f.kind = Kind::Intermittent;
     f.intermittent = true;
     int i = 0;
@@ -554,46 +588,43 @@ const std::vector<Case> &textCases() {
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Wires 2 and 5 are shorted together.\n"
-         "  Wires 1, 2 and 6 are shorted together, only when port A drives.\n"
+         "  Wires 1, 2 and 6 are shorted together.\n"
          "  Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.\n"
-         "  Wires 3 and 7 are crossed: A3 reaches B7, and A7 reaches B3, only when port B "
-         "drives.\n"
+         "  Wires 3 and 7 are crossed: A3 reaches B7, and A7 reaches B3.\n"
          "  Wires 0, 1 and 2 are crossed: A0 reaches B1, A1 reaches B2, A2 reaches B0.\n"
          "  Wires 1, 4, 6 and 7 are crossed: A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 "
-         "reaches B6, only when port A drives.\n"
+         "reaches B6.\n"
          "result: FAULT in 123.5 ms\n"},
-        {"unexplained, both directions", [] { return unexplained(Direction::Both); },
+        {"unexplained", unexplained,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
-         "  Wires 1 and 4 read wrong, and no single fault explains it.\n"
-         "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
-         "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
+         "  No one or two faults explain what the wires read; wire by wire:\n"
+         "    Wire 1: line B1 reads low when port A drives 0x4B; line A1 reads high when port B "
+         "drives 0x95, 0x38 or 0xC0, and low when it drives 0x26.\n"
+         "    Wire 4: line B4 reads high when port A drives 0x26, and low when it drives 0x95; "
+         "line A4 reads high when port B drives 0x00, 0x4B or 0xC0, and low when it drives 0x38 "
+         "or 0xFF.\n"
          "result: FAULT in 123.5 ms\n"},
-        {"unexplained, A to B", [] { return unexplained(Direction::AToB); },
+        {"ambiguous", ambiguous,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
-         "  Wires 1 and 4 read wrong, and no single fault explains it, only when port A "
-         "drives.\n"
-         "    A drove 00 4B 95 26 38 C0 FF, B read 00 0D 21 57 B4 C9 FF\n"
+         "  The readings fit any of 2 explanations, and cannot tell which is on the board:\n"
+         "    1. Line A1 or B1 is stuck low.\n"
+         "       Wires 1 and 2 are shorted together.\n"
+         "    2. Line A1 or B1 is stuck low, or wire 1 is open (on inputs that read low when "
+         "undriven).\n"
+         "       Wire 2 is open between A2 and B2.\n"
          "result: FAULT in 123.5 ms\n"},
-        {"unexplained, B to A", [] { return unexplained(Direction::BToA); },
-         "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
-         "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
-         "  Wires 1 and 4 read wrong, and no single fault explains it, only when port B "
-         "drives.\n"
-         "    B drove 00 4B 95 26 38 C0 FF, A read 10 1F 33 45 A6 DB EF\n"
-         "result: FAULT in 123.5 ms\n"},
-        {"nothing driven, low", [] { return nothingDriven(WireKind::StuckLow); },
+        {"nothing driven, low", [] { return nothingDriven(0x00); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
          "  Every wire reads low whatever is driven, in both directions: no cable is plugged "
          "in, or the board does not drive its lines.\n"
          "result: FAULT in 123.5 ms\n"},
-        {"nothing driven, high", [] { return nothingDriven(WireKind::StuckHigh); },
+        {"nothing driven, high", [] { return nothingDriven(0xFF); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
@@ -996,36 +1027,38 @@ TEST(ReportJson, WritesEachFault) {
         {"shorts, swaps and crossings",
          shortsAndCrossings,
          {"\"faults\": [{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", ",
-          "{\"kind\": \"short\", \"wires\": [1, 2, 6], \"direction\": \"a-to-b\", ",
+          "{\"kind\": \"short\", \"wires\": [1, 2, 6], \"direction\": \"both\", ",
           "{\"kind\": \"swap\", \"wires\": [2, 5], \"direction\": \"both\", ",
-          "{\"kind\": \"swap\", \"wires\": [3, 7], \"direction\": \"b-to-a\", ",
+          "{\"kind\": \"swap\", \"wires\": [3, 7], \"direction\": \"both\", ",
           "{\"kind\": \"crossed\", \"wires\": [0, 1, 2], \"to\": [1, 2, 0], \"direction\": "
           "\"both\", ",
           "{\"kind\": \"crossed\", \"wires\": [1, 4, 6, 7], \"to\": [7, 1, 4, 6], "
-          "\"direction\": \"a-to-b\", \"passes\": 1, \"text\": \"Wires 1, 4, 6 and 7 are crossed: "
-          "A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 reaches B6, only when port A drives.\"}"
+          "\"direction\": \"both\", \"passes\": 1, \"text\": \"Wires 1, 4, 6 and 7 are crossed: "
+          "A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 reaches B6.\"}"
           "], \"readings\": []}]}\n"}},
-        {"unexplained, both directions",
-         [] { return unexplained(Direction::Both); },
-         {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"both\", "
+        {"unexplained",
+         unexplained,
+         {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], "
           "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
-          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], "
-          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239], \"passes\": 1, "}},
-        {"unexplained, A to B",
-         [] { return unexplained(Direction::AToB); },
-         {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"a-to-b\", "
-          "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
-          "\"read_a_to_b\": [0, 13, 33, 87, 180, 201, 255], \"passes\": 1, "}},
-        {"unexplained, B to A",
-         [] { return unexplained(Direction::BToA); },
-         {"{\"kind\": \"unexplained\", \"wires\": [1, 4], \"direction\": \"b-to-a\", "
-          "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
-          "\"read_b_to_a\": [16, 31, 51, 69, 166, 219, 239], \"passes\": 1, "}},
+          "\"read_a_to_b\": [0, 73, 133, 54, 56, 192, 255], "
+          "\"read_b_to_a\": [16, 91, 151, 36, 42, 210, 239], \"passes\": 1, \"text\": \"No one "
+          "or two faults explain what the wires read; wire by wire:\"}"}},
+        {"ambiguous",
+         ambiguous,
+         {"\"faults\": [{\"kind\": \"ambiguous\", \"alternatives\": [[{\"kind\": "
+          "\"stuck-low\", \"wires\": [1], \"direction\": \"both\", \"text\": \"Line A1 or B1 "
+          "is stuck low.\"}, {\"kind\": \"short\", \"wires\": [1, 2], \"direction\": \"both\", "
+          "\"text\": \"Wires 1 and 2 are shorted together.\"}], [{\"kind\": \"stuck-low\", "
+          "\"wires\": [1], \"direction\": \"both\", ",
+          "{\"kind\": \"open\", \"wires\": [2], \"direction\": \"both\", \"text\": \"Wire 2 "
+          "is open between A2 and B2.\"}]], \"passes\": 1, \"text\": \"The readings fit any of 2 "
+          "explanations, and cannot tell which is on the board:\"}"}},
         {"nothing driven",
-         [] { return nothingDriven(WireKind::StuckHigh); },
-         {"{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"both\", ",
-          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"both\", ",
-          "], \"readings\": [], \"nothing_driven\": true}]}\n"}},
+         [] { return nothingDriven(0xFF); },
+         {"{\"kind\": \"nothing-driven\", \"wires\": [0, 1, 2, 3, 4, 5, 6, 7], \"direction\": "
+          "\"both\", \"passes\": 1, \"text\": \"Every wire reads high whatever is driven, in "
+          "both directions: no cable is plugged in, or the board does not drive its lines.\"}], "
+          "\"readings\": [], \"nothing_driven\": true}]}\n"}},
         {"counter faults",
          counterFaults,
          {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"duration_s\": 0.021500, "
@@ -1099,17 +1132,19 @@ TEST(ReportJson, EachFaultsTextIsTheTextReportsSentence) {
     for (const Case &c : textCases()) {
         SCOPED_TRACE(c.name);
         const report::Report r = c.make();
+        // Each fault, and each fault of each explanation when several fit.
         int faults = 0;
         for (int i = 0; i < r.checkCount; ++i) {
-            faults += r.checks[static_cast<std::size_t>(i)].faultCount;
+            const report::CheckResult &check = r.checks[static_cast<std::size_t>(i)];
+            faults += check.faultCount;
+            for (int a = 0; a < check.diagnosis.alternativeCount; ++a) {
+                faults += check.diagnosis.alternatives[static_cast<std::size_t>(a)].faultCount;
+            }
         }
         const std::vector<std::string> texts = textsOf(jsonOf(r));
         EXPECT_EQ(static_cast<int>(texts.size()), faults);
-        const bool nothingDriven = r.checks[0].nothingDriven;  // one sentence stands for all
         for (const std::string &text : texts) {
-            EXPECT_TRUE(nothingDriven ||
-                        std::string(c.text).find("  " + text + "\n") != std::string::npos)
-                << text;
+            EXPECT_NE(std::string(c.text).find(" " + text + "\n"), std::string::npos) << text;
         }
     }
 }

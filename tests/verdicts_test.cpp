@@ -36,6 +36,8 @@ std::string describe(const report::Fault &fault) {
             return text;
         }
         case report::Kind::Wiring:
+        case report::Kind::WiringAmbiguous:
+        case report::Kind::WiringUnexplained:
         case report::Kind::Intermittent:
             break;
     }

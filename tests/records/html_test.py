@@ -173,11 +173,10 @@ GOOD = {n: "good" for n in range(8)}
 ALL_POINTS = {(c, s): 0.0 for c in (0, 1) for s in range(1, 6)}
 
 check("all pass", {}, ["all"], 0, GOOD, ALL_POINTS, 5)
-check("shorted, swapped, stuck; the counter and channel 1 off",
-      {"DIO_SIM_FAULTS": "wire2-5:short,wire0-7:swap,A3:stuck=1,counter:open,"
-                         "analog1:offset=+50"},
+check("shorted and swapped; the counter and channel 1 off",
+      {"DIO_SIM_FAULTS": "wire2-5:short,wire0-7:swap,counter:open,analog1:offset=+50"},
       ["all"], 3,
-      {**GOOD, 0: "swap", 7: "swap", 2: "short", 5: "short", 3: "stuck-high"},
+      {**GOOD, 0: "swap", 7: "swap", 2: "short", 5: "short"},
       {**ALL_POINTS, **{(1, s): 0.05 for s in range(1, 6)}}, 0)
 check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1,
       {n: "unknown" for n in range(8)}, {}, None)

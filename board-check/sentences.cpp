@@ -1,0 +1,557 @@
+// The sentences of a report. A wiring fault names every cause that fits the
+// readings, since the readings cannot tell one end from the other. A fault
+// that shares a wire with another of its explanation names its causes only:
+// what that wire read comes from both.
+#include "sentences.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace sentences {
+
+namespace {
+
+using report_format::Out;
+
+// Writes the parts of a sentence, and can put a capital at its start.
+class Text {
+public:
+    explicit Text(Out out) : out_(out) {}
+
+    void put(const char *text) {
+        if (capital_ && *text != '\0') {
+            const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+            report_format::putChar(out_, first);
+            ++text;
+            capital_ = false;
+        }
+        report_format::put(out_, text);
+    }
+    void number(long value) {
+        capital_ = false;
+        report_format::putLong(out_, value);
+    }
+    void hex(unsigned value) {
+        put("0x");
+        report_format::putHexByte(out_, value);
+    }
+    // Line `n` of a port: "A3".
+    void line(const char *port, long n) {
+        put(port);
+        number(n);
+    }
+    // The next word starts the sentence.
+    void capitalize() { capital_ = true; }
+    Out out() const { return out_; }
+
+private:
+    Out out_;
+    bool capital_ = false;
+};
+
+int wireCount(const digital::Fault &fault) {
+    return std::clamp(fault.wireCount, 0, digital::kWires);
+}
+
+long wire(const digital::Fault &fault, int i) { return fault.wires[static_cast<std::size_t>(i)]; }
+long to(const digital::Fault &fault, int i) { return fault.to[static_cast<std::size_t>(i)]; }
+
+bool has(unsigned causes, unsigned cause) { return (causes & cause) != 0; }
+
+// "Wire 3 is", "Wires 2 and 5 are", "Wires 1, 2 and 6 are".
+void wires(Text &t, const digital::Fault &fault, const char *one, const char *more) {
+    const int count = wireCount(fault);
+    t.put(count == 1 ? "Wire " : "Wires ");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            t.put(i == count - 1 ? " and " : ", ");
+        }
+        t.number(wire(fault, i));
+    }
+    t.put(count == 1 ? one : more);
+}
+
+// A one-way fault: the port that drives when it shows, and the one that reads.
+const char *driverOf(digital::Direction direction) {
+    return direction == digital::Direction::BToA ? "B" : "A";
+}
+const char *readerOf(digital::Direction direction) {
+    return direction == digital::Direction::BToA ? "A" : "B";
+}
+long lineOf(const digital::Fault &fault, const char *port) {
+    return port[0] == 'A' ? wire(fault, 0) : to(fault, 0);
+}
+
+void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
+    const long n = wire(fault, 0);
+    if (!fault.shared) {
+        t.put("Wire ");
+        t.number(n);
+        t.put(" reads ");
+        t.put(level);
+        t.put(" whatever is driven, in both directions: ");
+    }
+    if (fault.shared) {
+        t.capitalize();
+    }
+    const bool a = has(fault.causes, digital::kLineAStuck);
+    const bool b = has(fault.causes, digital::kLineBStuck);
+    if (a || b) {
+        t.put("line ");
+        if (a) {
+            t.line("A", n);
+        }
+        t.put(a && b ? " or " : "");
+        if (b) {
+            t.line("B", to(fault, 0));
+        }
+        t.put(" is stuck ");
+        t.put(level);
+    }
+    if (has(fault.causes, digital::kWireOpen)) {
+        t.put(a || b ? ", or wire " : "wire ");
+        t.number(n);
+        t.put(level[0] == 'l' ? " is open (on inputs that read low when undriven)"
+                              : " is open (on inputs with pull-ups)");
+    }
+}
+
+void stuckOneWay(Text &t, const digital::Fault &fault, const char *level) {
+    const char *driver = driverOf(fault.direction);
+    const char *reader = readerOf(fault.direction);
+    if (!fault.shared) {
+        t.put("Wire ");
+        t.number(wire(fault, 0));
+        t.put(" reads ");
+        t.put(level);
+        t.put(" when port ");
+        t.put(driver);
+        t.put(" drives it, and right when port ");
+        t.put(reader);
+        t.put(" drives: ");
+    }
+    if (fault.shared) {
+        t.capitalize();
+    }
+    t.put("line ");
+    t.line(driver, lineOf(fault, driver));
+    t.put(" does not drive, or line ");
+    t.line(reader, lineOf(fault, reader));
+    t.put(" does not read (its input stays ");
+    t.put(level);
+    t.put(")");
+}
+
+void crossed(Text &t, const digital::Fault &fault) {
+    const bool swap = fault.kind == digital::Kind::Swap;
+    wires(t, fault, " is crossed: ", " are crossed: ");
+    const int count = wireCount(fault);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            t.put(swap && i == count - 1 ? ", and " : ", ");
+        }
+        t.line("A", wire(fault, i));
+        t.put(" reaches ");
+        t.line("B", to(fault, i));
+    }
+}
+
+const char *levelOf(std::uint8_t pattern) { return pattern == 0 ? "low" : "high"; }
+bool uniform(std::uint8_t pattern) { return pattern == 0x00 || pattern == 0xFF; }
+
+void portConstant(Text &t, const digital::Fault &fault) {
+    const char *driver = driverOf(fault.direction);
+    const char *reader = readerOf(fault.direction);
+    if (!fault.shared) {
+        t.put("Port ");
+        t.put(reader);
+        t.put(" reads ");
+        t.hex(fault.pattern);
+        t.put(" whatever port ");
+        t.put(driver);
+        t.put(" drives, and port ");
+        t.put(driver);
+        t.put(" reads port ");
+        t.put(reader);
+        t.put(" right: ");
+    }
+    if (fault.shared) {
+        t.capitalize();
+    }
+    if (has(fault.causes, digital::kOutputDead)) {
+        t.put("port ");
+        t.put(driver);
+        t.put(" drives none of its lines");
+    }
+    if (has(fault.causes, digital::kInputDead)) {
+        t.put(has(fault.causes, digital::kOutputDead) ? ", or port " : "port ");
+        t.put(reader);
+        t.put("'s lines do not read (their inputs stay ");
+        if (uniform(fault.pattern)) {
+            t.put(levelOf(fault.pattern));
+        } else {
+            t.put("at ");
+            t.hex(fault.pattern);
+        }
+        t.put(")");
+    }
+}
+
+void nothingDriven(Text &t, const digital::Fault &fault) {
+    if (!fault.shared) {
+        t.put("Every wire reads ");
+        t.put(levelOf(fault.pattern));
+        t.put(" whatever is driven, in both directions: ");
+    }
+    if (fault.shared) {
+        t.capitalize();
+    }
+    if (has(fault.causes, digital::kNoCable)) {
+        t.put("no cable is plugged in");
+    }
+    if (has(fault.causes, digital::kOutputDead)) {
+        t.put(has(fault.causes, digital::kNoCable) ? ", or the board does not drive its lines"
+                                                   : "the board does not drive its lines");
+    }
+}
+
+void portHeld(Text &t, const digital::Fault &fault) {
+    if (!fault.shared) {
+        t.put("Port B reads ");
+        t.hex(fault.pattern);
+        t.put(" whatever is driven, and port A reads ");
+        t.hex(fault.otherPattern);
+        t.put(": ");
+    }
+    if (fault.shared) {
+        t.capitalize();
+    }
+    t.put("no cable joins the ports, and port B's lines are held at ");
+    t.hex(fault.pattern);
+    t.put(" from outside");
+}
+
+void wiring(Text &t, const digital::Fault &fault) {
+    const bool low = fault.kind == digital::Kind::StuckLow || fault.kind == digital::Kind::ReadsLow;
+    const char *level = low ? "low" : "high";
+    switch (fault.kind) {
+        case digital::Kind::StuckLow:
+        case digital::Kind::StuckHigh:
+            if (fault.direction == digital::Direction::Both) {
+                stuckBoth(t, fault, level);
+            } else {
+                stuckOneWay(t, fault, level);
+            }
+            break;
+        case digital::Kind::Short:
+            wires(t, fault, " is shorted", " are shorted together");
+            break;
+        case digital::Kind::Swap:
+        case digital::Kind::Crossed:
+            crossed(t, fault);
+            break;
+        case digital::Kind::Open:
+            t.put("Wire ");
+            t.number(wire(fault, 0));
+            t.put(" is open between ");
+            t.line("A", wire(fault, 0));
+            t.put(" and ");
+            t.line("B", to(fault, 0));
+            if (!fault.shared) {
+                t.put(": both its ends read what an undriven input reads");
+            }
+            break;
+        case digital::Kind::NoDrive: {
+            const char *driver = driverOf(fault.direction);
+            const char *reader = readerOf(fault.direction);
+            t.put("Line ");
+            t.line(driver, lineOf(fault, driver));
+            t.put(" does not drive (its output stage is dead)");
+            if (!fault.shared) {
+                t.put(": when port ");
+                t.put(driver);
+                t.put(" drives, ");
+                t.line(reader, lineOf(fault, reader));
+                t.put(" reads what an undriven input reads");
+            }
+            break;
+        }
+        case digital::Kind::ReadsLow:
+        case digital::Kind::ReadsHigh: {
+            const char *reader = readerOf(fault.direction);
+            t.put("Line ");
+            t.line(reader, lineOf(fault, reader));
+            t.put(" does not read: its input stays ");
+            t.put(level);
+            break;
+        }
+        case digital::Kind::NothingDriven:
+            nothingDriven(t, fault);
+            break;
+        case digital::Kind::PortConstant:
+            portConstant(t, fault);
+            break;
+        case digital::Kind::PortHeld:
+            portHeld(t, fault);
+            break;
+    }
+    t.put(".");
+}
+
+// "0x03", "0x03 or 0x0C", "0x03, 0x0C or 0xFF": the driven patterns in `mask`.
+void patterns(Text &t, unsigned mask) {
+    const int count = std::popcount(mask);
+    int i = 0;
+    for (std::size_t p = 0; p < digital::kPatterns; ++p) {
+        if (((mask >> p) & 1U) != 0) {
+            if (i > 0) {
+                t.put(i == count - 1 ? " or " : ", ");
+            }
+            t.hex(digital::kDriven[p]);
+            ++i;
+        }
+    }
+}
+
+// One way of one wire: "line B3 reads high when port A drives 0x03, and
+// low when it drives 0xFF".
+void misreadWay(Text &t, const digital::Readings &read, int wireNumber, const char *driver,
+                const char *reader) {
+    const std::uint8_t wrong = digital::misread(read, wireNumber);
+    unsigned highs = 0;
+    unsigned lows = 0;
+    for (std::size_t p = 0; p < digital::kPatterns; ++p) {
+        const bool readHigh = ((read[p] >> static_cast<unsigned>(wireNumber)) & 1U) != 0;
+        if (((wrong >> p) & 1U) != 0) {
+            (readHigh ? highs : lows) |= 1U << p;
+        }
+    }
+    t.put("line ");
+    t.line(reader, wireNumber);
+    bool constant = true;
+    for (std::size_t p = 1; p < digital::kPatterns; ++p) {
+        constant = constant && ((read[p] ^ read[0]) >> static_cast<unsigned>(wireNumber) & 1U) == 0;
+    }
+    if (wrong == 0) {
+        t.put(" reads right when port ");
+        t.put(driver);
+        t.put(" drives");
+        return;
+    }
+    if (constant) {
+        t.put(" reads ");
+        t.put(((read[0] >> static_cast<unsigned>(wireNumber)) & 1U) != 0 ? "high" : "low");
+        t.put(" whatever port ");
+        t.put(driver);
+        t.put(" drives");
+        return;
+    }
+    if (highs != 0) {
+        t.put(" reads high when port ");
+        t.put(driver);
+        t.put(" drives ");
+        patterns(t, highs);
+    }
+    if (lows != 0) {
+        t.put(highs != 0 ? ", and low when it drives " : " reads low when port ");
+        if (highs == 0) {
+            t.put(driver);
+            t.put(" drives ");
+        }
+        patterns(t, lows);
+    }
+}
+
+// "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
+// 13 of 20 passes, wire 5 in 9 of 20".
+void intermittent(Text &t, const report::Fault &fault, int checkPasses) {
+    wires(t, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
+          " read differently from pass to pass, an intermittent fault: ");
+    const int count = wireCount(fault.wiring);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            t.put(", ");
+        }
+        if (count > 1) {
+            t.put("wire ");
+            t.number(wire(fault.wiring, i));
+            t.put(i == 0 ? " read wrong in " : " in ");
+        } else {
+            t.put("it read wrong in ");
+        }
+        t.number(fault.passesWrong[static_cast<std::size_t>(i)]);
+        t.put(" of ");
+        t.number(checkPasses);
+        if (i == 0) {
+            t.put(" passes");
+        }
+    }
+}
+
+// "steps 3, 4 and 5", "step 1".
+void steps(Text &t, unsigned mask) {
+    const int count = std::popcount(mask);
+    t.put(count == 1 ? "step " : "steps ");
+    int shown = 0;
+    for (int step = 0; step < 32; ++step) {
+        if (((mask >> static_cast<unsigned>(step)) & 1U) != 0) {
+            if (shown > 0) {
+                t.put(shown == count - 1 ? " and " : ", ");
+            }
+            t.number(step + 1);
+            ++shown;
+        }
+    }
+}
+
+// "Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5:
+// it is out of range there, +10000.00 mV off output 0 at worst, beyond the
+// 20 mV tolerance".
+void outOfRange(Text &t, const report::Fault &fault, double toleranceMv) {
+    t.put("Analog input ");
+    t.number(fault.channel);
+    t.put(" reads ");
+    if (fault.stepsAtTop != 0) {
+        t.put("the top of its range (+10 V) at ");
+        steps(t, fault.stepsAtTop);
+    }
+    if (fault.stepsAtBottom != 0) {
+        t.put(fault.stepsAtTop != 0 ? " and the bottom (-10 V) at "
+                                    : "the bottom of its range (-10 V) at ");
+        steps(t, fault.stepsAtBottom);
+    }
+    t.put(": it is out of range there, ");
+    putMillivolts(t.out(), fault.errorMv);
+    t.put(" mV off output ");
+    t.number(fault.channel);
+    t.put(" at worst, beyond the ");
+    putTolerance(t.out(), toleranceMv);
+    t.put(" mV tolerance");
+}
+
+void ambiguous(Text &t, int count, bool more) {
+    if (more) {
+        t.put("The readings fit more than ");
+        t.number(count);
+        t.put(" explanations, and cannot tell which is on the board; the first ");
+        t.number(count);
+        t.put(":");
+        return;
+    }
+    t.put("The readings fit any of ");
+    t.number(count);
+    t.put(" explanations, and cannot tell which is on the board:");
+}
+
+}  // namespace
+
+void putMillivolts(Out out, double value) {
+    report_format::Fixed text{};
+    if (report_format::formatFixed(text, value, 2, true)) {
+        report_format::put(out, text.data());
+    } else {
+        report_format::put(out, std::isnan(value) ? "nan" : value < 0.0 ? "-inf" : "+inf");
+    }
+}
+
+void putTolerance(Out out, double value) {
+    report_format::Fixed text{};
+    if (!report_format::formatFixed(text, value, report_format::kMaxDecimals, false)) {
+        report_format::put(out, std::isnan(value) ? "nan" : "inf");
+        return;
+    }
+    std::size_t end = std::strlen(text.data());
+    while (text[end - 1] == '0') {
+        --end;
+    }
+    if (text[end - 1] == '.') {
+        --end;
+    }
+    text[end] = '\0';
+    report_format::put(out, text.data());
+}
+
+void wiringSentence(Out out, const digital::Fault &fault) {
+    Text t(out);
+    wiring(t, fault);
+}
+
+void faultSentence(Out out, const report::Fault &fault, const report::CheckResult &check,
+                   double toleranceMv) {
+    Text t(out);
+    switch (fault.kind) {
+        case report::Kind::Wiring:
+            wiring(t, fault.wiring);
+            return;
+        case report::Kind::WiringAmbiguous:
+            ambiguous(t, fault.alternatives, fault.moreAlternatives);
+            return;
+        case report::Kind::WiringUnexplained:
+            t.put("No one or two faults explain what the wires read; wire by wire:");
+            return;
+        case report::Kind::Intermittent:
+            intermittent(t, fault, check.passes);
+            break;
+        case report::Kind::CounterMiscount:
+            t.put("The counter counted ");
+            report_format::putUnsigned(out, fault.counted);
+            t.put(" of ");
+            t.number(report::kExpectedEdges);
+            t.put(" rising edges on A0");
+            break;
+        case report::Kind::CounterNoClear:
+            t.put("Clearing the counter left it at ");
+            report_format::putUnsigned(out, fault.counted);
+            break;
+        case report::Kind::AnalogCrossed:
+            t.put(
+                "Analog channels 0 and 1 are crossed: each input follows the other channel's "
+                "output");
+            break;
+        case report::Kind::AnalogOpen:
+            t.put("Analog input ");
+            t.number(fault.channel);
+            t.put(" does not follow output ");
+            t.number(fault.channel);
+            t.put(": it is open, or not wired to it");
+            break;
+        case report::Kind::AnalogError:
+            t.put("Analog input ");
+            t.number(fault.channel);
+            t.put(" reads ");
+            putMillivolts(out, fault.errorMv);
+            t.put(" mV off output ");
+            t.number(fault.channel);
+            t.put(", beyond the ");
+            putTolerance(out, toleranceMv);
+            t.put(" mV tolerance");
+            break;
+        case report::Kind::AnalogOutOfRange:
+            outOfRange(t, fault, toleranceMv);
+            break;
+    }
+    t.put(".");
+}
+
+bool misreadSentence(Out out, const digital::Diagnosis &diagnosis, int wireNumber) {
+    if (wireNumber < 0 || wireNumber >= digital::kWires ||
+        ((diagnosis.ignoredWires >> static_cast<unsigned>(wireNumber)) & 1U) != 0 ||
+        (digital::misread(diagnosis.aToB, wireNumber) == 0 &&
+         digital::misread(diagnosis.bToA, wireNumber) == 0)) {
+        return false;
+    }
+    Text t(out);
+    t.put("Wire ");
+    t.number(wireNumber);
+    t.put(": ");
+    misreadWay(t, diagnosis.aToB, wireNumber, "A", "B");
+    t.put("; ");
+    misreadWay(t, diagnosis.bToA, wireNumber, "B", "A");
+    t.put(".");
+    return true;
+}
+
+}  // namespace sentences

@@ -1,0 +1,37 @@
+// Every sentence a report says of a fault, written once, so that each form
+// of the report (text, JSON, the record files) carries the words the person
+// saw. Each goes to a report_format::Out: a file, or a fixed Text buffer.
+#ifndef BOARD_CHECK_SENTENCES_H
+#define BOARD_CHECK_SENTENCES_H
+
+#include "diagnosis.h"
+#include "report.h"
+#include "report_format.h"
+
+namespace sentences {
+
+// A wiring fault: what it is and every cause that fits the readings, with
+// its period.
+void wiringSentence(report_format::Out out, const digital::Fault &fault);
+
+// Any fault of a check, with its period: wiring, intermittent, counter or
+// analog (`toleranceMv` for the analog ones). For an ambiguous diagnosis,
+// the line before its explanations (each explanation's faults have their
+// wiringSentence); for an unexplained one, the line before each wire's
+// misreadSentence. Without the "Intermittent: seen in ..." the writers add.
+void faultSentence(report_format::Out out, const report::Fault &fault,
+                   const report::CheckResult &check, double toleranceMv);
+
+// What wire `wire` read wrong, decoded: which line, when which port drove
+// which patterns, high or low, with its period. False, writing nothing,
+// when it read right both ways or its readings were left out.
+bool misreadSentence(report_format::Out out, const digital::Diagnosis &diagnosis, int wire);
+
+// Millivolts with their sign and two decimals ("+0.15"); a tolerance with
+// as few decimals as it needs ("20", "0.5").
+void putMillivolts(report_format::Out out, double value);
+void putTolerance(report_format::Out out, double value);
+
+}  // namespace sentences
+
+#endif  // BOARD_CHECK_SENTENCES_H

@@ -118,6 +118,11 @@ void putHeader(Out out, const Report &report) {
     }
     put(out, report.simulated ? " (simulated board)" : " (not the simulated board)");
     put(out, "</td></tr>\n");
+    if (report.error[0] != '\0') {
+        putRow(out, "No check ran", "error");
+        putEscaped(out, report.error);
+        put(out, "</td></tr>\n");
+    }
     putRow(out, "Passes", "passes");
     putLong(out, report.repeat);
     put(out, "</td></tr>\n");

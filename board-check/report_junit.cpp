@@ -26,6 +26,11 @@ struct Counts {
 
 Counts countOf(const Report &report) {
     Counts counts;
+    // A run that could not start is one test in error, never an empty pass.
+    if (report.error[0] != '\0') {
+        ++counts.tests;
+        ++counts.errors;
+    }
     const int checkCount = std::clamp(report.checkCount, 0, kChecks);
     for (int i = 0; i < checkCount; ++i) {
         ++counts.tests;
@@ -166,6 +171,14 @@ void writeJunit(std::FILE *out, const Report &report) {
     const int checkCount = std::clamp(report.checkCount, 0, kChecks);
     for (int i = 0; i < checkCount; ++i) {
         putTestcase(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    if (report.error[0] != '\0') {
+        put(out, "    <testcase name=\"library\" classname=\"board-check\" time=\"0.000000\">\n");
+        put(out, "      <error type=\"library-error\"");
+        putAttribute(out, "message", report.error.data());
+        put(out, ">");
+        putEscaped(out, report.error);
+        put(out, "</error>\n    </testcase>\n");
     }
     put(out, "  </testsuite>\n</testsuites>\n");
 }

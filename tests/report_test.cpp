@@ -1327,6 +1327,30 @@ namespace {
 
 std::string junitOf(const report::Report &r) { return written(report::writeJunit, r); }
 
+// A run that could not start is an error in every record, never an empty
+// pass: CI takes a suite without tests for a success.
+TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {
+    report::Report r = makeReport("", false);
+    r.result = Verdict::Error;
+    std::memcpy(r.error.data(), "cbw32.dll not found", 20);
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("<testsuite name=\"board-check\" tests=\"1\" failures=\"0\" errors=\"1\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"library\" classname=\"board-check\" time=\"0.000000\">\n"
+                       "      <error type=\"library-error\" message=\"cbw32.dll not found\">"
+                       "cbw32.dll not found</error>\n    </testcase>\n  </testsuite>"),
+              std::string::npos)
+        << xml;
+    const std::string html = written(report::writeHtml, r);
+    EXPECT_NE(html.find("cbw32.dll not found</td></tr>"), std::string::npos) << html;
+    EXPECT_NE(html.find(">ERROR</span>"), std::string::npos) << html;
+
+    // Without an error, neither says one.
+    EXPECT_EQ(junitOf(makeReport()).find("<testcase name=\"library\""), std::string::npos);
+    EXPECT_EQ(written(report::writeHtml, makeReport()).find("No check ran"), std::string::npos);
+}
+
 // XML has no way to carry most control characters, nor U+FFFE and U+FFFF,
 // nor bytes that are no UTF-8: they become the text \xNN; the specials
 // become entities, tab and line ends references that an attribute keeps.

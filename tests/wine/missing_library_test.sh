@@ -50,6 +50,13 @@ for field in '"library": null' '"simulated": false' '"result": "error"' \
     grep -qF "$field" "$work/alone/stdout.txt" || fail "--json lacks $field: $(head -c 400 "$work/alone/stdout.txt")"
 done
 
+# The report files asked for are written too, each saying why.
+run "$work/alone" 1 board-check.exe --json-file report.json --junit report.xml
+grep -qF '"error": "cbw32.dll not found"' "$work/alone/report.json" 2> /dev/null ||
+    fail "--json-file without cbw32.dll: $(head -c 300 "$work/alone/report.json" 2>&1)"
+grep -qF 'errors="1"' "$work/alone/report.xml" 2> /dev/null ||
+    fail "--junit without cbw32.dll is not an error: $(head -c 300 "$work/alone/report.xml" 2>&1)"
+
 # What needs no board needs no library either.
 run "$work/alone" 0 board-check.exe --help
 grep -qF "usage: board-check" "$work/alone/stdout.txt" || fail "--help without cbw32.dll showed no usage"

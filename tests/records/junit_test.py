@@ -144,8 +144,7 @@ if not prefix:
     # the simulated board copied into such a folder, first on the search path.
     library = os.path.join(work, "lib \x01 <&>")
     os.makedirs(library, exist_ok=True)
-    shutil.copy(os.path.join(os.path.dirname(os.path.dirname(program)), "lib", "libcbw32.so"),
-                library)
+    shutil.copy(os.environ["DIO_SIM_LIBRARY"], library)
     check("a library path with a control byte", {"LD_LIBRARY_PATH": library}, [], 0, ["pass"])
 
 if failed:

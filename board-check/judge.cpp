@@ -277,6 +277,8 @@ void addFailedPass(report::CheckResult &check, int status) {
     }
 }
 
+void addStoppedPass(report::CheckResult &check) { check.stopped = true; }
+
 void conclude(report::Report &report) {
     bool wire0Faulty = false;
     for (int i = 0; i < report.checkCount; ++i) {
@@ -296,13 +298,22 @@ void conclude(report::Report &report) {
     for (int i = 0; i < report.checkCount; ++i) {
         report::CheckResult &check = report.checks[at(i)];
         check.dependsOnFaultyWire0 = check.check == report::Check::Counter && wire0Faulty;
+        // The faults of the passes it finished stay, whatever its verdict.
         if (check.verdict != report::Verdict::Error) {
-            check.verdict = check.faultCount > 0 ? report::Verdict::Fault : report::Verdict::Pass;
+            check.verdict = check.stopped          ? report::Verdict::Stopped
+                            : check.passes == 0    ? report::Verdict::NotRun
+                            : check.faultCount > 0 ? report::Verdict::Fault
+                                                   : report::Verdict::Pass;
         }
         if (check.verdict == report::Verdict::Error ||
             (check.verdict == report::Verdict::Fault && report.result == report::Verdict::Pass)) {
             report.result = check.verdict;
         }
+    }
+    // An error outranks a stop, which outranks a fault: a stopped run has
+    // not shown the board good or bad.
+    if (report.result != report::Verdict::Error && report.stopped) {
+        report.result = report::Verdict::Stopped;
     }
 }
 

@@ -35,6 +35,10 @@ void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &r
 // first failing status. Its readings are not evidence.
 void addFailedPass(report::CheckResult &check, int status);
 
+// A pass that a stop request cut short: the check is stopped, unless a
+// call failed. Its readings are not evidence.
+void addStoppedPass(report::CheckResult &check);
+
 // Each check's faults and verdict from its evidence so far, the counter's
 // dependence on wire 0, and the run's result: an error outranks a fault.
 void conclude(report::Report &report);

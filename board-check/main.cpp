@@ -223,7 +223,10 @@ int main(int argc, char **argv) {
     const int status = runner::exitStatus(report, ending);
 
     const bool atRest = !(ending.restoreFailed && ending.mayHaveDriven);
-    if (ending.stopSignal != 0) {
+    // A stopped run's reports are written too, once the board is at rest:
+    // a CI job and a database need the record. watch ends on Ctrl-C with its
+    // report; any other stop ends it without one.
+    if (ending.stopSignal != 0 && options.mode == command_line::Mode::Watch) {
         static_cast<void>(std::fprintf(
             stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
             atRest ? "the board is at rest (ports as inputs, analog outputs at 0 V)."
@@ -243,6 +246,14 @@ int main(int argc, char **argv) {
         static_cast<void>(std::fputs("board-check: could not write the report\n", stderr));
     }
     written = writeFiles(options, report) && written;
+    if (ending.stopSignal != 0) {
+        static_cast<void>(std::fprintf(
+            stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
+            atRest ? "the board is at rest (ports as inputs, analog outputs at 0 V)."
+                   : "putting the board back at rest failed: lines may still be driven."));
+        // The stop's own status; not waiting for Enter, as it was asked to end.
+        return written ? status : 1;
+    }
     if (!atRest) {
         static_cast<void>(std::fputs(
             "board-check: putting the board back at rest failed: lines may still be driven.\n",

@@ -14,7 +14,9 @@ namespace report {
 enum class Check { Digital, Counter, Analog };
 constexpr int kChecks = 3;
 
-enum class Verdict { Pass, Fault, Error };
+// Stopped: a stop request cut the run, or this check's pass, short.
+// NotRun: the run ended, by a stop or an error, before the check began.
+enum class Verdict { Pass, Fault, Error, Stopped, NotRun };
 
 enum class Kind {
     Wiring,             // a digital fault, in `wiring`
@@ -83,10 +85,11 @@ constexpr int kMaxReadingSets = 16;
 struct CheckResult {
     Check check = Check::Digital;
     Verdict verdict = Verdict::Pass;
-    long calls = 0;     // library calls, over every pass
-    int passes = 0;     // passes that ran to their end; a fault seen in fewer is intermittent
-    int status = 0;     // Error: the first failing library status
-    Call failedCall{};  // Error: the call that returned it
+    long calls = 0;        // library calls, over every pass
+    int passes = 0;        // passes that ran to their end; a fault seen in fewer is intermittent
+    int status = 0;        // Error: the first failing library status
+    Call failedCall{};     // Error: the call that returned it
+    bool stopped = false;  // a stop request cut one of its passes short
     int faultCount = 0;
     std::array<Fault, kMaxFaults> faults{};
     bool nothingDriven = false;                          // digital: no cable, or no drive
@@ -153,6 +156,7 @@ struct Report {
     // A watch: the digital check, one pass a cycle.
     bool watch = false;
     long cycles = 0;
+    bool stopped = false;  // a stop request ended the run
     Verdict result = Verdict::Pass;
     int checkCount = 0;
     std::array<CheckResult, kChecks> checks{};

@@ -51,6 +51,10 @@ const char *verdictName(Verdict verdict) {
             return "fault";
         case Verdict::Error:
             return "error";
+        case Verdict::Stopped:
+            return "stopped";
+        case Verdict::NotRun:
+            return "not-run";
     }
     return "error";
 }
@@ -63,6 +67,10 @@ const char *verdictWord(Verdict verdict) {
             return "FAULT";
         case Verdict::Error:
             return "ERROR";
+        case Verdict::Stopped:
+            return "STOPPED";
+        case Verdict::NotRun:
+            return "NOT RUN";
     }
     return "ERROR";
 }
@@ -562,6 +570,10 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
             line = stop + 1;
         }
         put(out, "</ul>\n");
+    }
+    if (check.verdict == Verdict::NotRun) {
+        put(out, "<p>Not run: the run ended before this check began.</p>\n</section>\n");
+        return;
     }
     switch (check.check) {
         case Check::Digital:

@@ -28,6 +28,10 @@ const char *verdictName(Verdict verdict) {
             return "fault";
         case Verdict::Error:
             return "error";
+        case Verdict::Stopped:
+            return "stopped";
+        case Verdict::NotRun:
+            return "not-run";
     }
     return "error";
 }

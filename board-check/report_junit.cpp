@@ -43,6 +43,10 @@ Counts countOf(const Report &report) {
             case Verdict::Error:
                 ++counts.errors;
                 break;
+            case Verdict::Stopped:
+            case Verdict::NotRun:
+                ++counts.skipped;
+                break;
         }
     }
     return counts;
@@ -145,6 +149,16 @@ void putTestcase(Out out, const CheckResult &check, const Report &report) {
             put(out, "</error>\n");
             break;
         }
+        case Verdict::Stopped:
+            put(out,
+                ">\n      <skipped message=\"stopped: a stop request ended the run during "
+                "this check\"/>\n");
+            break;
+        case Verdict::NotRun:
+            put(out,
+                ">\n      <skipped message=\"not run: the run ended before this check "
+                "began\"/>\n");
+            break;
     }
     put(out, "    </testcase>\n");
 }

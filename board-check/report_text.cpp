@@ -32,6 +32,10 @@ const char *verdictWord(Verdict verdict) {
             return "FAULT";
         case Verdict::Error:
             return "ERROR";
+        case Verdict::Stopped:
+            return "STOPPED";
+        case Verdict::NotRun:
+            return "NOT RUN";
     }
     return "ERROR";
 }
@@ -150,6 +154,21 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, checkName(check.check));
     put(out, ": ");
     put(out, verdictWord(check.verdict));
+    if (check.verdict == Verdict::NotRun) {
+        put(out, ": the run ended before it began\n");
+        return;
+    }
+    if (check.verdict == Verdict::Stopped) {
+        put(out, " after ");
+        putCalls(out, check.calls);
+        put(out, " in ");
+        report_format::putMilliseconds(out, check.durationUs);
+        put(out, " ms, in its pass ");
+        putLong(out, check.passes + 1);
+        putChar(out, '\n');
+        writeCheckSentences(out, check, report);
+        return;
+    }
     if (check.verdict == Verdict::Error) {
         put(out, " after ");
         putCalls(out, check.calls);

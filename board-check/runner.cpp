@@ -63,6 +63,9 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
         }
         judge::addFailedPass(result, session.status);
     }
+    if (outcome == checks::Outcome::Stopped) {
+        judge::addStoppedPass(result);
+    }
     return outcome == checks::Outcome::Done;
 }
 
@@ -165,12 +168,24 @@ Ending run(const command_line::Options &options, report::Report &report, const W
         }
     }
     report.durationUs = microsecondsSince(started);
-    judge::conclude(report);
-    if (checks::stopRequest.load() == 0) {
+    // A stop or an error ended the run before these checks began.
+    for (int check = 0; check < report::kChecks; ++check) {
+        const bool chosen = options.checks[static_cast<std::size_t>(check)];
+        bool present = false;
         for (int slot = 0; slot < report.checkCount; ++slot) {
-            if (!written[static_cast<std::size_t>(slot)]) {
-                writeCheck(slot);
-            }
+            present = present || report.checks[static_cast<std::size_t>(slot)].check ==
+                                     static_cast<report::Check>(check);
+        }
+        if (chosen && !present) {
+            report.checks[static_cast<std::size_t>(report.checkCount++)] =
+                judge::start(static_cast<report::Check>(check));
+        }
+    }
+    report.stopped = checks::stopRequest.load() != 0;
+    judge::conclude(report);
+    for (int slot = 0; slot < report.checkCount; ++slot) {
+        if (!written[static_cast<std::size_t>(slot)]) {
+            writeCheck(slot);
         }
     }
     return {checks::stopRequest.load(), session.mayHaveDriven, session.restoreFailed};
@@ -195,6 +210,8 @@ int exitStatus(const report::Report &report, const Ending &ending) {
         case report::Verdict::Fault:
             return kFaultStatus;
         case report::Verdict::Error:
+        case report::Verdict::Stopped:
+        case report::Verdict::NotRun:
             break;
     }
     return 1;

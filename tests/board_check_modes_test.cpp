@@ -105,24 +105,38 @@ TEST_F(Modes, UntilFaultStopsAfterThePassThatFoundOne) {
         << flaky.standardOutput;
 }
 
-// A stop shows what was written before it: the header before the first
-// call, each check's lines after its last pass.
+// The header comes before the first call, each check's lines after its
+// last pass; a stop then adds the stopped check's line and those not run.
 TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
     struct Case {
         const char *name;
         run::Arguments arguments;
         const char *signal;  // SIGTERM during this call
         bool digitalShown;
+        const char *counter;  // the counter's line after the stop
     };
     // digital is 36 calls, counter 21.
     const Case cases[] = {
-        {"during the first call", {"digital", "counter"}, "1:15", false},
-        {"during the counter check", {"digital", "counter"}, "40:15", true},
+        {"during the first call",
+         {"digital", "counter"},
+         "1:15",
+         false,
+         "\ncounter: NOT RUN: the run ended before it began\n"},
+        {"during the counter check",
+         {"digital", "counter"},
+         "40:15",
+         true,
+         "\ncounter: STOPPED after 6 calls in "},  // 4, and 2 at rest
         {"the second pass's digital check",
          {"digital", "counter", "--repeat", "2"},
          "62:15",
-         false},
-        {"the second pass's counter check", {"digital", "counter", "--repeat", "2"}, "98:15", true},
+         false,
+         "\ncounter: FAULT, 21 calls in "},
+        {"the second pass's counter check",
+         {"digital", "counter", "--repeat", "2"},
+         "98:15",
+         true,
+         "\ncounter: STOPPED after 28 calls in "},  // 21 + 5 + 2
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +147,9 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
         const std::string &out = result.standardOutput;
         EXPECT_EQ(out.rfind("board-check: board 0, driver library ", 0), 0U) << out;
         EXPECT_EQ(contains(out, "\ndigital: FAULT, "), c.digitalShown) << out;
-        EXPECT_FALSE(contains(out, "counter: ")) << out;
-        EXPECT_FALSE(contains(out, "result: ")) << out;
+        EXPECT_TRUE(contains(out, c.counter)) << out;
+        EXPECT_EQ(out.find("counter: "), out.rfind("counter: ")) << "one counter line: " << out;
+        EXPECT_TRUE(contains(out, "\nresult: STOPPED in ")) << out;
         EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);
     }
 }

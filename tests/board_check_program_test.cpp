@@ -272,7 +272,12 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
         const run::Result result = run::program(
             kProgram, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None, {"--json"});
         EXPECT_EQ(result.exitStatus, c.exitStatus);
-        EXPECT_EQ(result.standardOutput, "") << "no report for a run that was stopped";
+        // The record of the stopped run, on standard output as asked.
+        EXPECT_TRUE(contains(result.standardOutput, "\"result\": \"stopped\", \"duration_s\": "))
+            << result.standardOutput;
+        EXPECT_TRUE(
+            contains(result.standardOutput, "{\"name\": \"digital\", \"result\": \"stopped\", "))
+            << result.standardOutput;
         EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stopped +
                                             "; the board is at rest (ports as inputs, analog "
                                             "outputs at 0 V).\n");
@@ -323,7 +328,9 @@ TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
         EXPECT_EQ(result.standardError,
                   "board-check: stopped by SIGINT; putting the board back at rest failed: lines "
                   "may still be driven.\n");
-        EXPECT_EQ(result.standardOutput, "");
+        // The failed call outranks the stop in the record.
+        EXPECT_TRUE(contains(result.standardOutput, "\"result\": \"error\", \"duration_s\": "))
+            << result.standardOutput;
     }
 }
 
@@ -569,6 +576,65 @@ TEST_F(BoardCheckProgram, TheSimulatedBoardsCodeIsNamed) {
                          "\"status\": 1002, \"call\": \"cbDConfigPort(board 0, port A, input)\", "
                          "\"status_name\": \"SIM_NO_BOARD\""))
         << json.standardOutput;
+}
+
+}  // namespace
+
+namespace {
+
+// A stop at any call of `all`: every report asked for is written, the
+// check in progress stopped, those before it with their results, those
+// after it not run; the exit status is the signal's.
+TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
+    // digital makes calls 1 to 36, counter 37 to 57, analog 58 to 79.
+    const int firstCall[] = {1, 37, 58, 80};
+    const char *names[] = {"digital", "counter", "analog"};
+    for (int call = 1; call <= 79; ++call) {
+        SCOPED_TRACE("SIGTERM during call " + std::to_string(call));
+        const std::string junit = work.path + "/r.xml";
+        const std::string html = work.path + "/r.html";
+        const std::string log = work.path + "/log.jsonl";
+        std::filesystem::remove(log);
+        const run::Result result =
+            run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", std::to_string(call) + ":15"}}),
+                         run::Terminal::None,
+                         {"all", "--json", "--junit", junit, "--html", html, "--append", log});
+        EXPECT_EQ(result.exitStatus, 143) << result.standardError;
+        const std::string &json = result.standardOutput;
+        EXPECT_TRUE(contains(json, "\"result\": \"stopped\", \"duration_s\": ")) << json;
+        EXPECT_EQ(readFile(log), json);
+        int inProgress = 0;
+        while (call >= firstCall[inProgress + 1]) {
+            ++inProgress;
+        }
+        int skipped = 0;
+        for (int check = 0; check < 3; ++check) {
+            const std::string shown =
+                std::string("{\"name\": \"") + names[check] + "\", \"result\": \"";
+            const std::size_t at = json.find(shown);
+            ASSERT_NE(at, std::string::npos) << names[check] << ": " << json;
+            const std::string verdict = json.substr(at + shown.size(), 8);
+            if (check < inProgress) {
+                EXPECT_EQ(verdict.rfind("fault\"", 0), 0U) << names[check] << ": " << json;
+            } else {
+                EXPECT_EQ(verdict, check == inProgress ? "stopped\"" : "not-run\"")
+                    << names[check] << ": " << json;
+                ++skipped;
+            }
+        }
+        const std::string xml = readFile(junit);
+        EXPECT_TRUE(contains(xml, "<testsuite name=\"board-check\" tests=\"3\" failures=\"" +
+                                      std::to_string(inProgress) + "\" errors=\"0\" skipped=\"" +
+                                      std::to_string(skipped) + "\""))
+            << xml;
+        EXPECT_TRUE(contains(readFile(html), "<span id=\"result\" class=\"stopped\">STOPPED"));
+        const std::vector<std::string> calls = readLog(logPath);
+        ASSERT_GE(calls.size(), 2U);
+        // The call it stopped in, then the two that put the board at rest,
+        // unless it stopped in those.
+        const int last = firstCall[inProgress + 1] - 1;
+        EXPECT_EQ(calls.size(), static_cast<std::size_t>(std::min(call + 2, last)));
+    }
 }
 
 }  // namespace

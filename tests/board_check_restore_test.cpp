@@ -262,9 +262,17 @@ TEST_F(Checks, RunEndsWithTheStatusOfHowItEnded) {
         const runner::Ending ending = runner::run(options, report);
         EXPECT_EQ(runner::exitStatus(report, ending), c.exitStatus);
         EXPECT_EQ(lastTwo(recorded()), kPortsAtRest);
+        // The run stops at the first error or stop; the checks after it are
+        // in the report, not run.
+        ASSERT_EQ(report.checkCount, 3);
+        EXPECT_EQ(report.checks[0].verdict, c.stopSignal == 0 || c.failFrom > 0
+                                                ? report::Verdict::Error
+                                                : report::Verdict::Stopped);
+        EXPECT_EQ(report.checks[1].verdict, report::Verdict::NotRun);
+        EXPECT_EQ(report.checks[2].verdict, report::Verdict::NotRun);
+        EXPECT_EQ(report.result, c.stopSignal == 0 || c.failFrom > 0 ? report::Verdict::Error
+                                                                     : report::Verdict::Stopped);
         if (c.stopSignal == 0) {
-            ASSERT_EQ(report.checkCount, 1) << "the run stops at the first error";
-            EXPECT_EQ(report.checks[0].verdict, report::Verdict::Error);
             EXPECT_EQ(report.checks[0].status, 1002);
         }
     }

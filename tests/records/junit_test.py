@@ -137,8 +137,16 @@ check("all pass", {}, ["all"], 0, ["pass", "pass", "pass"])
 check("faults in each check",
       {"DIO_SIM_FAULTS": "wire2-5:short,wire0:open,counter:no-clear,analog1:offset=+50"},
       ["all"], 3, ["fault", "fault", "fault"])
-check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1, ["error"])
+check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1,
+      ["error", "not-run", "not-run"])
 check("a stuck line", {"DIO_SIM_FAULTS": "A3:stuck=0"}, ["digital"], 3, ["fault"])
+# Stopped by SIGTERM in the counter check, against the recording library
+# first on the search path. (Under Wine a stop needs a console: the Wine
+# stop test has it.)
+if not prefix:
+    recording = os.path.join(os.path.dirname(os.path.dirname(program)), "tests", "fake_library")
+    check("stopped", {"LD_LIBRARY_PATH": recording, "FAKE_CBW32_SIGNAL": "40:15"}, ["all"], 143,
+          ["fault", "stopped", "not-run"])
 if not prefix:
     # The library's path, a property, with a control byte and XML's specials:
     # the simulated board copied into such a folder, first on the search path.

@@ -267,8 +267,12 @@ void apply(const Candidate &c, Model &m) {
     }
 }
 
-// Bounds that keep the search small whatever was read.
-constexpr std::size_t kMaxCandidates = 320;
+// Bounds that keep the search small whatever was read. The candidates
+// always fit: eleven faults of a wire's lines for each wire, every way of
+// settling for each of the groups of shorted wires tried, and the whole
+// ports'.
+constexpr std::size_t kMaxGroups = 64;
+constexpr std::size_t kMaxCandidates = 11 * kWires + kMaxGroups * (2 + kWires) + 8;
 constexpr std::size_t kMaxPerms = 32;
 constexpr std::size_t kMaxFits = 64;
 constexpr std::size_t kMaxKept = 32;
@@ -678,7 +682,7 @@ void addLineFaults(Candidates &cs, std::size_t wire, const Perm &perm) {
     add(cs, {Type::Open, 0, static_cast<std::uint8_t>(wire), 0, 0, 0, 0, bitOf(wire), 0, true});
 }
 
-void addShort(Candidates &cs, unsigned group, std::array<unsigned, 64> &groups,
+void addShort(Candidates &cs, unsigned group, std::array<unsigned, kMaxGroups> &groups,
               std::size_t &groupCount) {
     if (std::popcount(group) < 2 ||
         std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groupCount),
@@ -701,7 +705,7 @@ void addShort(Candidates &cs, unsigned group, std::array<unsigned, 64> &groups,
 // way, with one wire more or less for a second fault, or for the wire whose
 // driver wins and so reads right.
 void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong, bool pairs) {
-    std::array<unsigned, 64> groups{};
+    std::array<unsigned, kMaxGroups> groups{};
     std::size_t groupCount = 0;
     for (std::size_t direction : {kA, kB}) {
         const auto wordOf = [&](std::size_t n) {

@@ -39,8 +39,8 @@ enum class Direction { Both, AToB, BToA };
 
 enum class Kind {
     // One wire reads one level: in both directions (a line stuck, or the
-    // wire open), or one way (a line's output or input stage), as `causes`
-    // says. With every cause of its direction fitting, today's sentence.
+    // wire open), or one way (a line's output or input stage); `causes`
+    // says which of those fit.
     StuckLow,
     StuckHigh,
     Short,    // two or more wires shorted together; `settle` says how they settle
@@ -83,8 +83,8 @@ struct Fault {
     // wires[0] unless the cable is crossed.
     std::array<int, kWires> wires{};
     std::array<int, kWires> to{};
-    unsigned causes = 0;            // Cause bits that fit, for the one-wire and whole-port kinds
-    unsigned settle = 0;            // Short: Settle bits that fit
+    unsigned causes = 0;            // the k... cause bits that fit: one-wire and whole-port kinds
+    unsigned settle = 0;            // Short: the kSettle... bits that fit
     std::uint8_t winners = 0;       // Short with kSettleWire: bit n, wire n's driver may win
     std::uint8_t pattern = 0;       // whole-port kinds: what the reading port reads
     std::uint8_t otherPattern = 0;  // PortHeld: what port A reads
@@ -108,7 +108,7 @@ enum class Outcome {
     Good,         // every wire read back its own code both ways: no alternative
     Explained,    // exactly one explanation fits: alternatives[0]
     Ambiguous,    // several fit, each listed whole (up to kMaxAlternatives)
-    Unexplained,  // no set of one or two faults fits: see misread()
+    Unexplained,  // no set of one or two faults fits: misread() tells each line
 };
 
 constexpr int kMaxAlternatives = 8;

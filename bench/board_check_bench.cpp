@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "checks.h"
 #include "diagnosis.h"
+#include "report_writers.h"
 #include "runner.h"
 #include "simboard.h"
 
@@ -163,10 +165,71 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
     state.counters["us_worst"] = worstUs;
 }
 
+// Every report form of one run of all three checks, with faults in each
+// (the largest reports): formed and written to /dev/null, so that the
+// figure is the forming and its writes, without a disk's sync.
+const report::Report &faultyReport() {
+    static report::Report report;
+    static bool made = false;
+    if (!made) {
+        setenv("DIO_SIM_FAULTS",
+               "wire2-5:short,wire0-7:swap,A3:stuck=1,counter:no-clear,"
+               "analog1:offset=+50",
+               1);
+        simReset();
+        command_line::Options options;
+        options.checks = {true, true, true};
+        runner::run(options, report);
+        const char serial[] = "SN <&\"'> 0042";
+        std::copy(std::begin(serial), std::end(serial), report.serial.begin());
+        report.version = "1.0.0";
+        unsetenv("DIO_SIM_FAULTS");
+        simReset();
+        made = true;
+    }
+    return report;
+}
+
+using Writer = void (*)(std::FILE *out, const report::Report &report);
+
+void writeForms(benchmark::State &state, const std::vector<Writer> &writers) {
+    const report::Report &report = faultyReport();
+    std::FILE *sink = std::fopen("/dev/null", "wb");
+    if (sink == nullptr) {
+        state.SkipWithError("no /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        for (const Writer write : writers) {
+            write(sink, report);
+        }
+        std::fflush(sink);
+    }
+    std::fclose(sink);
+    // The size of one of each, formed once more into memory.
+    char *memory = nullptr;
+    std::size_t bytes = 0;
+    std::FILE *counted = open_memstream(&memory, &bytes);
+    for (const Writer write : writers) {
+        write(counted, report);
+    }
+    std::fclose(counted);
+    std::free(memory);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // NOLINTBEGIN(readability-identifier-naming)
 void check_digital(benchmark::State &state) { runCheck(state, report::Check::Digital); }
 void check_counter(benchmark::State &state) { runCheck(state, report::Check::Counter); }
 void check_analog(benchmark::State &state) { runCheck(state, report::Check::Analog); }
+void report_text(benchmark::State &state) { writeForms(state, {report::writeText}); }
+void report_json(benchmark::State &state) { writeForms(state, {report::writeJson}); }
+void report_junit(benchmark::State &state) { writeForms(state, {report::writeJunit}); }
+void report_html(benchmark::State &state) { writeForms(state, {report::writeHtml}); }
+void report_every_form(benchmark::State &state) {
+    writeForms(state, {report::writeText, report::writeJson, report::writeJunit, report::writeHtml,
+                       report::writeJson});
+}
 void diagnose_simulator_pairs(benchmark::State &state) {
     static const std::vector<Read> reads = pairReadings();
     diagnoseAll(state, reads);
@@ -180,6 +243,11 @@ void diagnose_strange_readings(benchmark::State &state) {
 BENCHMARK(check_digital);
 BENCHMARK(check_counter);
 BENCHMARK(check_analog);
+BENCHMARK(report_text)->Unit(benchmark::kMicrosecond);
+BENCHMARK(report_json)->Unit(benchmark::kMicrosecond);
+BENCHMARK(report_junit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(report_html)->Unit(benchmark::kMicrosecond);
+BENCHMARK(report_every_form)->Unit(benchmark::kMicrosecond);
 BENCHMARK(diagnose_simulator_pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(diagnose_strange_readings)->Unit(benchmark::kMillisecond);
 

@@ -203,17 +203,20 @@ void writeForms(benchmark::State &state, const std::vector<Writer> &writers) {
         for (const Writer write : writers) {
             write(sink, report);
         }
-        std::fflush(sink);
+        static_cast<void>(std::fflush(sink));
     }
-    std::fclose(sink);
+    static_cast<void>(std::fclose(sink));
     // The size of one of each, formed once more into memory.
     char *memory = nullptr;
     std::size_t bytes = 0;
     std::FILE *counted = open_memstream(&memory, &bytes);
+    if (counted == nullptr) {
+        return;
+    }
     for (const Writer write : writers) {
         write(counted, report);
     }
-    std::fclose(counted);
+    static_cast<void>(std::fclose(counted));
     std::free(memory);
     state.counters["bytes"] = static_cast<double>(bytes);
 }

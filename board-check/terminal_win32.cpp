@@ -127,8 +127,10 @@ void drawScreen(const char *text, int rows) {
 }
 
 char readKey(int waitMs) {
-    if (waitMs > 0) {
-        WaitForSingleObject(keysHandle, static_cast<DWORD>(waitMs));
+    // Waiting on the handle, even for no time, is what lets the console
+    // take in what was typed (Wine's console reads its terminal only then).
+    if (WaitForSingleObject(keysHandle, static_cast<DWORD>(waitMs)) != WAIT_OBJECT_0) {
+        return 0;
     }
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(keysHandle, &waiting) != 0 && waiting > 0) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "report_format.h"
 #include "report_writers.h"
@@ -167,6 +168,92 @@ void putSteps(std::FILE *out, unsigned steps) {
     putChar(out, ']');
 }
 
+// Names for bits, in the order of their bits.
+void putNames(std::FILE *out, const char *key, unsigned bits,
+              std::initializer_list<const char *> names) {
+    put(out, ", ");
+    putKey(out, key);
+    putChar(out, '[');
+    unsigned bit = 1;
+    bool first = true;
+    for (const char *name : names) {
+        if ((bits & bit) != 0) {
+            put(out, first ? "\"" : ", \"");
+            put(out, name);
+            putChar(out, '"');
+            first = false;
+        }
+        bit <<= 1U;
+    }
+    putChar(out, ']');
+}
+
+// The line a one-way fault of one line is on: "A5", "B6".
+void putLine(std::FILE *out, const digital::Fault &fault) {
+    const bool aDrives = fault.direction == digital::Direction::AToB;
+    // A dead output is the driving port's line; a stuck input the reading port's.
+    const bool onA = fault.kind == digital::Kind::NoDrive ? aDrives : !aDrives;
+    put(out, ", ");
+    putKey(out, "line");
+    putChar(out, '"');
+    putChar(out, onA ? 'A' : 'B');
+    putLong(out, onA ? fault.wires[0] : fault.to[0]);
+    putChar(out, '"');
+}
+
+// What the readings left of a fault's causes, and a whole port's pattern.
+void putWiringEvidence(std::FILE *out, const digital::Fault &fault) {
+    switch (fault.kind) {
+        case digital::Kind::StuckLow:
+        case digital::Kind::StuckHigh:
+            putNames(out, "causes", fault.causes,
+                     {"line-a-stuck", "line-b-stuck", "wire-open", "output-dead", "input-dead",
+                      "no-cable"});
+            break;
+        case digital::Kind::Short:
+            putNames(out, "settle", fault.settle, {"low", "high", "wire"});
+            if ((fault.settle & digital::kSettleWire) != 0) {
+                put(out, ", ");
+                putKey(out, "winners");
+                putChar(out, '[');
+                bool first = true;
+                for (int n = 0; n < digital::kWires; ++n) {
+                    if (((fault.winners >> static_cast<unsigned>(n)) & 1U) != 0) {
+                        put(out, first ? "" : ", ");
+                        putLong(out, n);
+                        first = false;
+                    }
+                }
+                putChar(out, ']');
+            }
+            break;
+        case digital::Kind::NoDrive:
+        case digital::Kind::ReadsLow:
+        case digital::Kind::ReadsHigh:
+            putLine(out, fault);
+            break;
+        case digital::Kind::NothingDriven:
+        case digital::Kind::PortConstant:
+        case digital::Kind::PortHeld:
+            putNames(out, "causes", fault.causes,
+                     {"line-a-stuck", "line-b-stuck", "wire-open", "output-dead", "input-dead",
+                      "no-cable"});
+            put(out, ", ");
+            putKey(out, "pattern");
+            putLong(out, fault.pattern);
+            if (fault.kind == digital::Kind::PortHeld) {
+                put(out, ", ");
+                putKey(out, "other_pattern");
+                putLong(out, fault.otherPattern);
+            }
+            break;
+        case digital::Kind::Swap:
+        case digital::Kind::Crossed:
+        case digital::Kind::Open:
+            break;
+    }
+}
+
 void putWiring(std::FILE *out, const digital::Fault &fault) {
     const int count = std::clamp(fault.wireCount, 0, digital::kWires);
     putName(out, "kind", wiringKindName(fault.kind));
@@ -180,6 +267,7 @@ void putWiring(std::FILE *out, const digital::Fault &fault) {
     }
     put(out, ", ");
     putName(out, "direction", directionName(fault.direction));
+    putWiringEvidence(out, fault);
 }
 
 // A soak run's times of a fault.

@@ -65,7 +65,8 @@ TEST_F(Modes, ASoakRunEndsWhenItsTimeIsUpAndDatesEachFault) {
     ASSERT_EQ(passes.size(), 1U) << out;
     EXPECT_GT(std::stol(passes[0]), 10) << "the simulated board makes many passes a second";
     const std::string start =
-        R"({"kind": "short", "wires": [2, 5], "direction": "both", "passes": )" + passes[0] + ", ";
+        R"({"kind": "short", "wires": [2, 5], "direction": "both", "settle": ["low"], "passes": )" +
+        passes[0] + ", ";
     const std::size_t fault = out.find(start);
     ASSERT_NE(fault, std::string::npos) << out;
     const std::string seen = out.substr(fault, out.find('}', fault) - fault);

@@ -80,7 +80,7 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "wire2-5:short"}},
      {"--json"},
      3,
-     R"({"kind": "short", "wires": [2, 5], "direction": "both", "passes": 1, )"
+     R"({"kind": "short", "wires": [2, 5], "direction": "both", "settle": ["low"], "passes": 1, )"
      R"("text": "Wires 2 and 5 are shorted together."})"},
     {"reversed connector",
      {{"DIO_SIM_FAULTS", "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"}},
@@ -104,7 +104,8 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "B6:no-drive"}},
      {"--json", "digital"},
      3,
-     R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a", "passes": 1, "text": )"},
+     R"({"kind": "stuck-low", "wires": [6], "direction": "b-to-a", )"
+     R"("causes": ["output-dead", "input-dead"], "passes": 1, "text": )"},
     // Two flaky wires are never a short: in passes 1, 4, 7, ... they read
     // right, in the others wrong in two ways (the first read is first).
     {"two flaky wires",
@@ -121,7 +122,8 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "wire2-5:short,wire1:flaky"}},
      {"--json", "--repeat", "3"},
      3,
-     R"("faults": [{"kind": "short", "wires": [2, 5], "direction": "both", "passes": 3, )"
+     R"("faults": [{"kind": "short", "wires": [2, 5], "direction": "both", "settle": ["low"], )"
+     R"("passes": 3, )"
      R"("text": "Wires 2 and 5 are shorted together."}, )"
      R"({"kind": "intermittent", "wires": [1], "passes_wrong": [2], "text": "Wire 1 reads )"
      R"(differently from pass to pass, an intermittent fault: it read wrong in 2 of 3 )"

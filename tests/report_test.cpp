@@ -75,6 +75,7 @@ report::Fault &addWiring(report::CheckResult &c, WireKind kind, Direction direct
     f.wiring.causes = direction == Direction::Both
                           ? digital::kLineAStuck | digital::kLineBStuck | digital::kWireOpen
                           : digital::kOutputDead | digital::kInputDead;
+    f.wiring.settle = kind == WireKind::Short ? digital::kSettleLow : 0U;
     f.wiring.wireCount = static_cast<int>(wires.size());
     int i = 0;
     for (const int w : wires) {
@@ -940,7 +941,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "[{\"name\": \"digital\", "
          "\"result\": \"fault\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [{\"kind\": "
          "\"stuck-low\", "
-         "\"wires\": [0], \"direction\": \"both\", \"passes\": 1, \"text\": \"Wire 0 reads low "
+         "\"wires\": [0], \"direction\": \"both\", \"causes\": [\"line-a-stuck\", "
+         "\"line-b-stuck\", \"wire-open\"], \"passes\": 1, \"text\": \"Wire 0 reads low "
          "whatever is driven, in both directions: line A0 or B0 is stuck low, or wire 0 is open "
          "(on inputs that read low when undriven).\"}], \"readings\": []}, {\"name\": "
          "\"counter\", \"result\": "
@@ -1017,12 +1019,18 @@ TEST(ReportJson, WritesEachFault) {
         {"stuck wires, each direction",
          stuckWires,
          {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\", ",
-          "\"passes\": 1, \"text\": \"",
-          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", \"passes\": 1, ",
-          "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\", \"passes\": 1, ",
-          "{\"kind\": \"stuck-high\", \"wires\": [6], \"direction\": \"both\", \"passes\": 1, ",
-          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"a-to-b\", \"passes\": 1, ",
-          "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\", \"passes\": 1, ",
+          "\"causes\": [\"line-a-stuck\", \"line-b-stuck\", \"wire-open\"], \"passes\": 1, "
+          "\"text\": \"",
+          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", ",
+          "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
+          "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\", ",
+          "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [6], \"direction\": \"both\", ",
+          "\"causes\": [\"line-a-stuck\", \"line-b-stuck\", \"wire-open\"], \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [7], \"direction\": \"a-to-b\", ",
+          "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\", ",
+          "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
           "\"}], \"readings\": []}]}\n"}},
         {"shorts, swaps and crossings",
          shortsAndCrossings,
@@ -1046,9 +1054,11 @@ TEST(ReportJson, WritesEachFault) {
         {"ambiguous",
          ambiguous,
          {"\"faults\": [{\"kind\": \"ambiguous\", \"alternatives\": [[{\"kind\": "
-          "\"stuck-low\", \"wires\": [1], \"direction\": \"both\", \"text\": \"Line A1 or B1 "
+          "\"stuck-low\", \"wires\": [1], \"direction\": \"both\", \"causes\": "
+          "[\"line-a-stuck\", \"line-b-stuck\"], \"text\": \"Line A1 or B1 "
           "is stuck low.\"}, {\"kind\": \"short\", \"wires\": [1, 2], \"direction\": \"both\", "
-          "\"text\": \"Wires 1 and 2 are shorted together.\"}], [{\"kind\": \"stuck-low\", "
+          "\"settle\": [\"low\"], \"text\": \"Wires 1 and 2 are shorted together.\"}], [{\"kind\": "
+          "\"stuck-low\", "
           "\"wires\": [1], \"direction\": \"both\", ",
           "{\"kind\": \"open\", \"wires\": [2], \"direction\": \"both\", \"text\": \"Wire 2 "
           "is open between A2 and B2.\"}]], \"passes\": 1, \"text\": \"The readings fit any of 2 "
@@ -1056,7 +1066,8 @@ TEST(ReportJson, WritesEachFault) {
         {"nothing driven",
          [] { return nothingDriven(0xFF); },
          {"{\"kind\": \"nothing-driven\", \"wires\": [0, 1, 2, 3, 4, 5, 6, 7], \"direction\": "
-          "\"both\", \"passes\": 1, \"text\": \"Every wire reads high whatever is driven, in "
+          "\"both\", \"causes\": [\"output-dead\", \"no-cable\"], \"pattern\": 255, \"passes\": 1, "
+          "\"text\": \"Every wire reads high whatever is driven, in "
           "both directions: no cable is plugged in, or the board does not drive its lines.\"}], "
           "\"readings\": [], \"nothing_driven\": true}]}\n"}},
         {"counter faults",
@@ -1085,7 +1096,8 @@ TEST(ReportJson, WritesEachFault) {
         {"intermittent faults over 5 passes",
          intermittent,
          {"\"repeat\": 5, \"result\": \"fault\"",
-          "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\", \"passes\": 5, ",
+          "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\", ",
+          "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 5, ",
           "{\"kind\": \"intermittent\", \"wires\": [2, 5], \"passes_wrong\": [2, 3], \"text\": "
           "\"Wires 2 and 5 read differently from pass to pass, an intermittent fault: wire 2 read "
           "wrong in 2 of 5 passes, wire 5 in 3 of 5.\"}, ",

@@ -100,7 +100,8 @@ TEST(Soak, EachFaultKnowsTheFirstAndLastPassThatSawIt) {
         const char *start;
         const char *seen;
     } faults[] = {
-        {R"({"kind": "stuck-low", "wires": [3], "direction": "both", "passes": 4, )",
+        {R"({"kind": "stuck-low", "wires": [3], "direction": "both", )"
+         R"("causes": ["line-a-stuck", "line-b-stuck", "wire-open"], "passes": 4, )",
          R"(, "first_seen": "2026-12-20T12:00:00Z", "last_seen": "2026-12-20T12:00:03Z"})"},
         {R"({"kind": "intermittent", "wires": [6], "passes_wrong": [2], )",
          R"(, "first_seen": "2026-12-20T12:00:01Z", "last_seen": "2026-12-20T12:00:02Z"})"},

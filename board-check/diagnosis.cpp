@@ -272,7 +272,7 @@ void apply(const Candidate &c, Model &m) {
 // settling for each of the groups of shorted wires tried, and the whole
 // ports'.
 constexpr std::size_t kMaxGroups = 64;
-constexpr std::size_t kMaxCandidates = 11 * kWires + kMaxGroups * (2 + kWires) + 8;
+constexpr std::size_t kMaxCandidates = std::size_t{11} * kWires + kMaxGroups * (2 + kWires) + 8;
 constexpr std::size_t kMaxPerms = 32;
 constexpr std::size_t kMaxFits = 64;
 constexpr std::size_t kMaxKept = 32;

@@ -1019,9 +1019,8 @@ TEST(ReportJson, WritesEachFault) {
         {"stuck wires, each direction",
          stuckWires,
          {"\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": \"both\", ",
-          "\"causes\": [\"line-a-stuck\", \"line-b-stuck\", \"wire-open\"], \"passes\": 1, "
-          "\"text\": \"",
-          "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", ",
+          "\"causes\": [\"line-a-stuck\", \"line-b-stuck\", \"wire-open\"], \"passes\": 1, ",
+          "\"text\": \"", "{\"kind\": \"stuck-low\", \"wires\": [4], \"direction\": \"a-to-b\", ",
           "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
           "{\"kind\": \"stuck-low\", \"wires\": [5], \"direction\": \"b-to-a\", ",
           "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",

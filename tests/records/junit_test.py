@@ -29,6 +29,9 @@ failed = []
 # XML's five specials, and letters beyond ASCII and beyond the ANSI code
 # page of a western Windows (Greek, CJK).
 SERIAL = "SN <&\"'> \u00fc\u20ac\u03a9\u8a66"
+LOG = os.path.join(work, "station log \u00e9\u03a9.jsonl")
+if os.path.exists(LOG):
+    os.remove(LOG)
 
 
 def fail(case, message):
@@ -59,7 +62,8 @@ def run(case, environment, arguments, expected_status):
     document = os.path.join(folder, "report.json")
     # The prefix (wine-run) runs a program by its path: the program first.
     command = prefix + [program] + arguments + [
-        "--serial", SERIAL, "--junit", junit, "--json-file", document, "--no-pause"]
+        "--serial", SERIAL, "--junit", junit, "--json-file", document, "--append", LOG,
+        "--no-pause"]
     result = subprocess.run(command, env={**os.environ, **environment}, capture_output=True,
                             timeout=120)
     if result.returncode != expected_status:
@@ -68,7 +72,12 @@ def run(case, environment, arguments, expected_status):
         return None
     text = result.stdout.decode().replace("\r\n", "\n")
     with open(document, encoding="utf-8") as f:
-        report = json.load(f)
+        line = f.read()
+        report = json.loads(line)
+    with open(LOG, encoding="utf-8") as f:
+        last = f.readlines()[-1]
+    if last != line:
+        fail(case, f"the log's last line {last!r}, not the JSON file {line!r}")
     return text, report, junit
 
 
@@ -154,6 +163,24 @@ if not prefix:
     os.makedirs(library, exist_ok=True)
     shutil.copy(os.environ["DIO_SIM_LIBRARY"], library)
     check("a library path with a control byte", {"LD_LIBRARY_PATH": library}, [], 0, ["pass"])
+
+# Runs appending at once, one board each (the lock allows one program a
+# board; only board 0 answers): every line whole, one a run.
+together = os.path.join(work, "together \u03a9.jsonl")
+if os.path.exists(together):
+    os.remove(together)
+runs = [subprocess.Popen(prefix + [program, "all", "--repeat", "20", "--board", str(board),
+                                   "--serial", f"unit-{board}", "--append", together,
+                                   "--no-pause"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for board in range(4)]
+for run_ in runs:
+    run_.wait(timeout=120)
+with open(together, encoding="utf-8") as f:
+    lines = f.read().splitlines()
+serials = sorted(json.loads(line)["serial"] for line in lines)
+if serials != [f"unit-{board}" for board in range(4)]:
+    fail("runs appending at once", f"serials {serials} in {len(lines)} lines")
 
 if failed:
     sys.exit(1)

@@ -23,8 +23,11 @@ std::int64_t microsecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // One pass of one check, its readings handed to the judge. Returns false
-// when the run must stop.
-bool runOnce(checks::Session &session, report::CheckResult &result, double toleranceMv) {
+// when the run must stop. The check's time is summed in nanoseconds: a pass
+// on the simulated board takes about a microsecond, and whole microseconds
+// a pass would lose most of it.
+bool runOnce(checks::Session &session, report::CheckResult &result, std::int64_t &checkNs,
+             double toleranceMv) {
     const long before = session.calls;
     const auto started = std::chrono::steady_clock::now();
     checks::Outcome outcome = checks::Outcome::Done;
@@ -56,7 +59,10 @@ bool runOnce(checks::Session &session, report::CheckResult &result, double toler
         }
     }
     result.calls += session.calls - before;
-    result.durationUs += microsecondsSince(started);
+    checkNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now() - started)
+                   .count();
+    result.durationUs = checkNs / 1000;
     if (outcome == checks::Outcome::Failed) {
         if (result.verdict != report::Verdict::Error) {
             result.failedCall = session.failedCall;
@@ -110,6 +116,7 @@ Ending run(const command_line::Options &options, report::Report &report, const W
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     std::array<bool, report::kChecks> written{};
+    std::array<std::int64_t, report::kChecks> checkNs{};
     const auto writeCheck = [&](int slot) {
         judge::conclude(report);
         written[static_cast<std::size_t>(slot)] = true;
@@ -139,8 +146,9 @@ Ending run(const command_line::Options &options, report::Report &report, const W
                 report.checkCount = slot + 1;
             }
             judge::passTime(result, utcNowMs());
-            going =
-                runOnce(session, result, options.toleranceMv) && checks::stopRequest.load() == 0;
+            going = runOnce(session, result, checkNs[static_cast<std::size_t>(slot)],
+                            options.toleranceMv) &&
+                    checks::stopRequest.load() == 0;
             if (going && lastPass) {
                 writeCheck(slot);
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,6 +347,20 @@ TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {
     const report::Report steady = runChecks(kDigital, 3);
     ASSERT_EQ(faultsOf(steady.checks[0]), std::vector<std::string>{"stuck-low 3 both"});
     EXPECT_EQ(steady.checks[0].faults[0].passes, 3) << "seen in every pass";
+}
+
+TEST_F(BoardCheck, ChecksTimesAddUpToTheRunOverManyShortPasses) {
+    // A pass on the simulated board takes about a microsecond: each check's
+    // time must still be its passes' whole time, not whole microseconds a
+    // pass. Outside the checks a pass does next to nothing.
+    const report::Report report = runChecks({true, true, true}, 1000);
+    std::int64_t checksUs = 0;
+    for (int i = 0; i < report.checkCount; ++i) {
+        checksUs += report.checks[static_cast<std::size_t>(i)].durationUs;
+    }
+    EXPECT_LE(checksUs, report.durationUs);
+    EXPECT_GE(checksUs * 2, report.durationUs)
+        << "checks " << checksUs << " us of a run of " << report.durationUs << " us";
 }
 
 struct RepeatCase {

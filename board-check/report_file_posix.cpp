@@ -42,9 +42,41 @@ void syncFolder(const char *path) {
     }
 }
 
+// A path that is there but no regular file (a pipe, a terminal,
+// /dev/stdout) is written into, as a shell's redirection would: renaming
+// over it would put a plain file in place of the device or the pipe.
+bool writeInto(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        noteError(reason, errno);
+        return false;
+    }
+    std::FILE *file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        noteError(reason, errno);
+        static_cast<void>(close(fd));
+        return false;
+    }
+    write(file, report);
+    bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        noteError(reason, error != 0 ? error : EIO);
+    }
+    return written;
+}
+
 }  // namespace
 
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    struct stat existing {};
+    if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        return writeInto(path, write, report, reason);
+    }
     // "folder/.name.XXXXXX": beside the target, so that rename stays in one
     // file system, and hidden while it is being written.
     std::array<char, report::kMaxPath + 16> temporary{};

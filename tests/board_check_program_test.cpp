@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -470,6 +471,39 @@ TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
         EXPECT_EQ(folderEntries(folder.path).size(),
                   c.path.find('/') == std::string::npos ? 1U : 0U)
             << "nothing beside it";
+    }
+}
+
+// A report file's path that is a pipe (or a device, such as /dev/stdout)
+// gets the report written into it; it is never replaced by a plain file.
+TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {
+    for (const char *option : {"--json-file", "--junit", "--html"}) {
+        SCOPED_TRACE(option);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/report.pipe";
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        // Open for reading and writing, so that neither end waits for the
+        // other; the report fits in the pipe's buffer.
+        const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--json", option, path});
+        std::string piped;
+        std::array<char, 4096> buffer{};
+        for (ssize_t got = 0; (got = read(fd, buffer.data(), buffer.size())) > 0;) {
+            piped.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        close(fd);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_TRUE(std::filesystem::is_fifo(path)) << "still the pipe";
+        EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"report.pipe"});
+        if (std::string(option) == "--json-file") {
+            EXPECT_EQ(piped, result.standardOutput);
+        } else {
+            EXPECT_EQ(
+                piped.rfind(std::string(option) == "--junit" ? "<?xml" : "<!DOCTYPE html>", 0), 0U)
+                << piped.substr(0, 80);
+        }
     }
 }
 

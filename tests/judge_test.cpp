@@ -397,4 +397,34 @@ TEST(Judge, TheCounterAloneDependsOnAFaultyWire0) {
     }
 }
 
+// Times: pass p at (p + 1) seconds.
+TEST(Judge, AFaultSpansTheFirstToTheLastPassThatSawIt) {
+    report::Report r;
+    r.checkCount = 2;
+    r.checks[0] = judge::start(Check::Digital);
+    r.checks[1] = judge::start(Check::Counter);
+    report::CheckResult &digital = r.checks[0];
+    report::CheckResult &counter = r.checks[1];
+    // Wire 1 wrong in passes 0 and 2, wire 5 in pass 1 only.
+    const Pass digitalPasses[] = {lowAt(Pass{}, 1), lowAt(Pass{}, 5), lowAt(Pass{}, 1), Pass{}};
+    // The counter miscounts in passes 1 and 3.
+    const verdicts::CounterReadings counted[] = {{0, 5, 0}, {0, 4, 0}, {0, 5, 0}, {0, 3, 0}};
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::int64_t at = (pass + 1) * 1000;
+        judge::passTime(digital, at);
+        judge::addDigitalPass(digital, digitalPasses[pass].aToB, digitalPasses[pass].bToA);
+        judge::passTime(counter, at);
+        judge::addCounterPass(counter, counted[pass]);
+    }
+    judge::conclude(r);
+    ASSERT_EQ(faultsOf(digital), std::vector<std::string>{"intermittent 1/2,5/1"});
+    EXPECT_EQ(digital.faults[0].firstSeenMs, 1000);
+    EXPECT_EQ(digital.faults[0].lastSeenMs, 3000) << "wire 1's last, though wire 5 comes after";
+    ASSERT_EQ(faultsOf(counter), std::vector<std::string>{"miscount 4 x2 intermittent"});
+    EXPECT_EQ(counter.faults[0].firstSeenMs, 2000);
+    EXPECT_EQ(counter.faults[0].lastSeenMs, 4000);
+    EXPECT_EQ(counter.counterRead, (std::array<std::uint32_t, 3>{0, 4, 0}))
+        << "the evidence is the first faulty pass's readings, not the first pass's";
+}
+
 }  // namespace

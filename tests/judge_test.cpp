@@ -427,4 +427,21 @@ TEST(Judge, AFaultSpansTheFirstToTheLastPassThatSawIt) {
         << "the evidence is the first faulty pass's readings, not the first pass's";
 }
 
+TEST(Judge, CrossingsOfTheSameWiresAreTheSameFaultOnlyWhenEachReachesTheSameLine) {
+    const auto crossed = [](std::array<int, 3> to) {
+        report::Fault fault;
+        fault.wiring.kind = digital::Kind::Crossed;
+        fault.wiring.wireCount = 3;
+        fault.wiring.wires[0] = 0;
+        fault.wiring.wires[1] = 1;
+        fault.wiring.wires[2] = 2;
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            fault.wiring.to[i] = to[i];
+        }
+        return fault;
+    };
+    EXPECT_TRUE(judge::sameFault(crossed({1, 2, 0}), crossed({1, 2, 0})));
+    EXPECT_FALSE(judge::sameFault(crossed({1, 2, 0}), crossed({2, 0, 1})));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // whether board-check waits for Enter on Windows.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -219,6 +220,46 @@ TEST(AnalogVerdict, AnErrorFaultCarriesTheSignedWorstError) {
     ASSERT_EQ(verdict.faultCount, 1);
     EXPECT_EQ(verdict.faults[0].channel, 0);
     EXPECT_NEAR(verdict.faults[0].errorMv, -64, 0.35);
+}
+
+// Readings the loop model cannot make: a good loop, one channel's counts
+// changed at some steps. A good input reads 16384 + out / 2.
+struct ReadCase {
+    const char *name;
+    std::array<int, verdicts::kSteps> input0;  // -1: as a good loop reads
+    std::vector<std::string> faults;
+};
+
+const ReadCase kReadCases[] = {
+    {"input 0 held at -4.84 V until step 5, then +4.84 V: it moves the whole swing",
+     {16896, 16896, 16896, 16896, 48640},
+     {"error 0"}},
+    {"input 0 one count below the top at step 5: off, not out of range",
+     {-1, -1, -1, -1, 0xFFFE},
+     {"error 0"}},
+    {"input 0 at the top at step 5", {-1, -1, -1, -1, 0xFFFF}, {"out-of-range 0 top5"}},
+};
+
+TEST(AnalogVerdict, JudgesTheWholeSweepAndOnlyTheEndsOfTheRange) {
+    for (const ReadCase &c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        verdicts::AnalogReadings read{};
+        for (std::size_t step = 0; step < verdicts::kSteps; ++step) {
+            for (std::size_t channel = 0; channel < 2; ++channel) {
+                read[step][channel] =
+                    static_cast<std::uint16_t>(16384 + verdicts::kSweep[step][channel] / 2);
+            }
+            if (c.input0[step] >= 0) {
+                read[step][0] = static_cast<std::uint16_t>(c.input0[step]);
+            }
+        }
+        const verdicts::AnalogVerdict verdict = verdicts::analogVerdict(read, 20);
+        std::vector<std::string> shown;
+        for (int i = 0; i < verdict.faultCount; ++i) {
+            shown.push_back(describe(verdict.faults[static_cast<std::size_t>(i)]));
+        }
+        EXPECT_EQ(shown, c.faults);
+    }
 }
 
 struct PauseCase {

@@ -78,9 +78,10 @@ int main(int argc, char **argv) {
     watch::watch(options, report, console);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double calls = std::chrono::duration<double>(inCalls).count();
-    std::printf("watch, %ld cycles, %ld calls of 1 ms: %.3f s wall, %.3f s in library calls, "
-                "%.2f %% in calls, %.2f ms a cycle outside them\n",
-                report.cycles, callCount, wall, calls, 100.0 * calls / wall,
-                1000.0 * (wall - calls) / static_cast<double>(report.cycles));
+    std::printf(
+        "watch, %ld cycles, %ld calls of 1 ms: %.3f s wall, %.3f s in library calls, "
+        "%.2f %% in calls, %.2f ms a cycle outside them\n",
+        report.cycles, callCount, wall, calls, 100.0 * calls / wall,
+        1000.0 * (wall - calls) / static_cast<double>(report.cycles));
     return 0;
 }

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,26 @@ TEST_F(BoardLock, ASecondProgramMakesNoCallAndNamesTheHolder) {
         EXPECT_EQ(result.terminal, "");
         EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
     }
+
+    // The record of the run that holds the board stays as it was.
+    const std::string json = locks.path + "/report.json";
+    const std::string lines = locks.path + "/runs.jsonl";
+    {
+        std::FILE *earlier = std::fopen(lines.c_str(), "w");
+        ASSERT_NE(earlier, nullptr);
+        std::fputs("{\"earlier\": true}\n", earlier);
+        std::fclose(earlier);
+    }
+    const run::Result refused =
+        run::program(kBoardCheck, fakeScoped(), run::Terminal::None,
+                     {"--json-file", json, "--append", lines, "--junit", json + ".xml"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(access(json.c_str(), F_OK), -1) << "a report file was written";
+    EXPECT_EQ(access((json + ".xml").c_str(), F_OK), -1) << "a JUnit file was written";
+    std::ifstream appended(lines);
+    const std::string kept((std::istreambuf_iterator<char>(appended)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "{\"earlier\": true}\n");
 
     // Another board is free; help asks for no board.
     const run::Result other =

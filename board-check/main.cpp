@@ -146,6 +146,7 @@ int holdOnConsole(const command_line::Options &options) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    platform::holdClosedStandardStreams();
     const char *const *arguments = platform::utf8Arguments(argc, argv);
     const command_line::Options options = command_line::parse(argc, arguments);
     switch (options.action) {

@@ -9,6 +9,13 @@
 
 namespace platform {
 
+// A standard stream that was closed when the program started gets a
+// stand-in that cannot be written to (on POSIX, /dev/null opened for
+// reading): no file the program opens later, such as the board's lock,
+// takes its number and receives the report, and writing the report fails,
+// as it should.
+void holdClosedStandardStreams();
+
 // From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows: Ctrl-C,
 // Ctrl-Break, and the console being closed) set checks::stopRequest instead
 // of ending the process, so that the run can put the board back at rest

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "checks.h"
@@ -17,6 +18,16 @@ namespace {
 extern "C" void onStopSignal(int signal) { checks::stopRequest.store(signal); }
 
 }  // namespace
+
+void holdClosedStandardStreams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            // open returns the lowest free number: this closed one.
+            const int standIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            static_cast<void>(standIn);
+        }
+    }
+}
 
 void catchStopRequests() {
     struct sigaction action {};

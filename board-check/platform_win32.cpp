@@ -43,6 +43,9 @@ bool isConsole(DWORD which) {
 
 }  // namespace
 
+// A closed standard handle takes no number a later file could reuse.
+void holdClosedStandardStreams() {}
+
 void catchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 LibraryError identifyLibrary(std::array<char, report::kMaxPath> &path, bool &simulated) {

@@ -230,6 +230,18 @@ TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
         EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
         EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
     }
+    // Closed from the start: the lock file, opened next, must not take its
+    // number and receive the report.
+    const run::TempDir locks;
+    for (const char *form : {"--json", "--no-pause"}) {
+        SCOPED_TRACE(form);
+        const run::Result result =
+            run::program("/bin/sh", {{"DIO_LOCK_DIR", locks.path}}, run::Terminal::None,
+                         {"-c", "exec \"$0\" \"$@\" >&-", kProgram, form});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
+        EXPECT_EQ(std::filesystem::file_size(locks.path + "/dio-board-0.lock"), 0U);
+    }
 }
 
 // The loader's path of the library, up to the longest a path can be: 4095

@@ -1,6 +1,7 @@
 // POSIX: a temporary file beside the target, fsync and rename(2); the log
 // under flock(2), opened with O_APPEND.
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,14 +45,22 @@ void syncFolder(const char *path) {
 
 // A path that is there but no regular file (a pipe, a terminal,
 // /dev/stdout) is written into, as a shell's redirection would: renaming
-// over it would put a plain file in place of the device or the pipe.
+// over it would put a plain file in place of the device or the pipe. A
+// pipe that no program reads is refused rather than waited on.
 bool writeInto(const char *path, Writer write, const report::Report &report, Reason &reason) {
-    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) {
+        static_cast<void>(
+            std::snprintf(reason.data(), reason.size(), "no program reads that pipe"));
+        return false;
+    }
     if (fd < 0) {
         noteError(reason, errno);
         return false;
     }
-    std::FILE *file = fdopen(fd, "wb");
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE *file =
+        flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "wb");
     if (file == nullptr) {
         noteError(reason, errno);
         static_cast<void>(close(fd));
@@ -76,6 +85,12 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     struct stat existing {};
     if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         return writeInto(path, write, report, reason);
+    }
+    // A link is followed: the file it names is replaced, never the link
+    // (as root, /dev/stdout's link to a redirected standard output).
+    std::array<char, PATH_MAX> resolved{};
+    if (realpath(path, resolved.data()) != nullptr) {
+        path = resolved.data();
     }
     // "folder/.name.XXXXXX": beside the target, so that rename stays in one
     // file system, and hidden while it is being written.

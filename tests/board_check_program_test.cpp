@@ -519,6 +519,36 @@ TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {
     }
 }
 
+// A link is written through: its file gets the report and the link stays
+// (as root, a rename had put a plain file in place of /dev/stdout's link).
+// A pipe that no program reads is an error, never a wait.
+TEST_F(BoardCheckProgram, AReportFileOnALinkOrAnUnreadPipe) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "an unread pipe");
+        const run::TempDir folder;
+        const std::string path = folder.path + "/report";
+        if (link) {
+            std::ofstream(folder.path + "/target", std::ios::binary) << "earlier\n";
+            std::filesystem::create_symlink("target", path);
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--json", "--json-file", path});
+        if (link) {
+            EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+            EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
+            EXPECT_EQ(readFile(folder.path + "/target"), result.standardOutput);
+        } else {
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.standardError, "board-check: could not write the JSON report to " +
+                                                path + ": no program reads that pipe\n");
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+        EXPECT_EQ(folderEntries(folder.path).size(), link ? 2U : 1U) << "nothing beside it";
+    }
+}
+
 // Runs appending at once each leave their line whole: one board a run, as
 // a station with several boards would have it (the lock keeps one program
 // a board). Only board 0 answers; the others' reports are errors.

@@ -663,7 +663,11 @@ Options parse(int argc, const char *const *argv) {
             }
             if (options.mode == Mode::Hold) {
                 if (holdNamed) {
-                    return usageError("hold drives one port, given once: ", argument);
+                    Options named;
+                    return usageError(selectCheck(argument, &named)
+                                          ? "hold takes no CHECK: "
+                                          : "hold drives one port, given once: ",
+                                      argument);
                 }
                 const Taken taken = readHold(argument, options);
                 if (taken == Taken::TooLarge) {

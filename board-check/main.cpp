@@ -166,12 +166,15 @@ int main(int argc, char **argv) {
     }
 
     // A live screen needs a person at a console to end it.
+    // watch's cycles can run without one as a soak run; hold has no such
+    // form.
     if (options.mode != command_line::Mode::Checks && !terminal::openConsole()) {
-        static_cast<void>(
-            std::fprintf(stderr,
-                         "board-check: %s needs a terminal, for its screen and its keys; for a run "
-                         "without one use --for, such as board-check all --for 10m\n",
-                         options.mode == command_line::Mode::Watch ? "watch" : "hold"));
+        static_cast<void>(std::fputs(
+            options.mode == command_line::Mode::Watch
+                ? "board-check: watch needs a terminal, for its screen and its keys; for a run "
+                  "without one use --for, such as board-check all --for 10m\n"
+                : "board-check: hold needs a terminal, for its screen and its keys\n",
+            stderr));
         return kUsageError;
     }
     // Before anything touches the board or a report file: a second program

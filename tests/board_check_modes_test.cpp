@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "direction_replay.h"
 #include "recording_library.h"
@@ -168,18 +169,22 @@ TEST_F(Modes, NoProgressLineWhereStandardErrorIsNoTerminal) {
     }
 }
 
+// watch points to the soak run that does its work without a terminal;
+// nothing does hold's.
 TEST_F(Modes, WatchAndHoldRefuseWithoutATerminal) {
-    for (const run::Arguments &arguments :
-         {run::Arguments{"watch"}, run::Arguments{"hold", "A=0x08"}}) {
+    const std::pair<run::Arguments, std::string> cases[] = {
+        {{"watch"},
+         "board-check: watch needs a terminal, for its screen and its keys; for a run without "
+         "one use --for, such as board-check all --for 10m\n"},
+        {{"hold", "A=0x08"}, "board-check: hold needs a terminal, for its screen and its keys\n"},
+    };
+    for (const auto &[arguments, message] : cases) {
         SCOPED_TRACE(arguments[0]);
         const run::Result result =
             run::program(kProgram, withFake(), run::Terminal::None, arguments);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.standardOutput, "");
-        EXPECT_EQ(result.standardError,
-                  "board-check: " + arguments[0] +
-                      " needs a terminal, for its screen and its keys; for a run without one use "
-                      "--for, such as board-check all --for 10m\n");
+        EXPECT_EQ(result.standardError, message);
         EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
     }
 }

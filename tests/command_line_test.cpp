@@ -347,6 +347,7 @@ const std::vector<BadCase> &badCases() {
         {"hold with --json", {"hold", "A=1", "--json"}, "--json cannot be used with hold"},
         {"hold with --repeat", {"hold", "A=1", "--repeat=2"}, "--repeat cannot be used with hold"},
         {"hold two ports", {"hold", "A=1", "B=2"}, "hold drives one port, given once: \"B=2\""},
+        {"hold with a check", {"hold", "A=1", "all"}, "hold takes no CHECK: \"all\""},
         {"hold port C", {"hold", "C=1"}, kHoldNeeds + ", not \"C=1\""},
         {"hold a small port name", {"hold", "a=1"}, kHoldNeeds + ", not \"a=1\""},
         {"hold no =", {"hold", "A1"}, kHoldNeeds + ", not \"A1\""},

@@ -489,6 +489,16 @@ const Option *findOption(const char *argument, std::size_t length) {
     return nullptr;
 }
 
+// Whether `argument` is an option's whole name, with no value.
+bool isOptionName(const char *argument) {
+    for (const Option &option : kOptions) {
+        if (std::strcmp(argument, option.name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Sets the checks that `name` names; false when it names none.
 bool selectCheck(const char *name, Options *options) {
     const bool all = std::strcmp(name, kAllChecks) == 0;
@@ -712,7 +722,9 @@ Options parse(int argc, const char *const *argv) {
                 return usageError(noValue.data(), argument);
             }
         } else if (value == nullptr) {
-            if (i + 1 >= argc) {
+            // An option where the value should be is a value forgotten, not
+            // one meant: `--serial --json` would swallow the --json.
+            if (i + 1 >= argc || isOptionName(argv[i + 1])) {
                 return usageError(option->needs, nullptr);
             }
             value = argv[++i];

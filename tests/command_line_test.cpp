@@ -245,9 +245,7 @@ const std::vector<BadCase> &badCases() {
         {"--board space 1", {"--board", " 1"}, kBoardNeeds + ", not \" 1\""},
         {"--board 1 space", {"--board", "1 "}, kBoardNeeds + ", not \"1 \""},
         {"--board hex", {"--board", "0x1"}, kBoardNeeds + ", not \"0x1\""},
-        {"--board takes the next argument",
-         {"--board", "--json"},
-         kBoardNeeds + ", not \"--json\""},
+        {"--board with an option for its value", {"--board", "--json"}, kBoardNeeds},
         {"--board one past int",
          {"--board", "2147483648"},
          "--board number too large, the largest is 2147483647: \"2147483648\""},
@@ -638,6 +636,9 @@ TEST(CommandLine, EveryRowOfTheTablesIsParsedAndShown) {
         } else {
             EXPECT_EQ(alone.action, Action::UsageError);
             EXPECT_STREQ(alone.error.data(), option.needs);
+            const Options forgotten = parseLine({option.name, "--json"});
+            EXPECT_EQ(forgotten.action, Action::UsageError);
+            EXPECT_STREQ(forgotten.error.data(), option.needs) << "the next option is no value";
         }
     }
     for (const command_line::ModeName &mode : command_line::kModeNames) {

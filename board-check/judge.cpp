@@ -39,16 +39,20 @@ bool touchesWire0(const report::Fault &fault, const digital::Diagnosis &diagnosi
             return touchesWire0(fault.wiring, true);
         case report::Kind::Intermittent:
             return touchesWire0(fault.wiring, false);
-        case report::Kind::WiringAmbiguous:
+        case report::Kind::WiringAmbiguous: {
+            // Faulty when it read wrong, or when every explanation has it.
+            bool always = diagnosis.alternativeCount > 0;
             for (int a = 0; a < diagnosis.alternativeCount; ++a) {
                 const digital::Explanation &e = diagnosis.alternatives[at(a)];
+                bool here = false;
                 for (int i = 0; i < e.faultCount; ++i) {
-                    if (touchesWire0(e.faults[at(i)], true)) {
-                        return true;
-                    }
+                    here = here || touchesWire0(e.faults[at(i)], true);
                 }
+                always = always && here;
             }
-            return false;
+            return always || digital::misread(diagnosis.aToB, 0) != 0 ||
+                   digital::misread(diagnosis.bToA, 0) != 0;
+        }
         case report::Kind::WiringUnexplained:
             return digital::misread(diagnosis.aToB, 0) != 0 ||
                    digital::misread(diagnosis.bToA, 0) != 0;

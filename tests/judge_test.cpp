@@ -379,6 +379,12 @@ TEST(Judge, TheCounterAloneDependsOnAFaultyWire0) {
         {"wire 0 in a swap", {swap03}, true},
         {"wire 0 intermittent", {Pass{}, lowAt(Pass{}, 0, 0x02)}, true},
         {"wire 0 shorted", {shorted(Pass{}, 6, 0)}, true},
+        {"wire 0 in every one of several explanations", {lowAt(lowAt(Pass{}, 0), 1)}, true},
+        {"several explanations, none on wire 0", {lowAt(lowAt(Pass{}, 4), 5)}, false},
+        {"unexplained, wire 0 among the wires read wrong",
+         {shorted(lowAt(lowAt(Pass{}, 0), 4), 6, 7)},
+         true},
+        {"unexplained, wire 0 read right", {shorted(lowAt(lowAt(Pass{}, 3), 4), 6, 7)}, false},
     };
     for (const Wire0Case &c : cases) {
         SCOPED_TRACE(c.name);

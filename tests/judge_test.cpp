@@ -416,7 +416,7 @@ TEST(Judge, AFaultSpansTheFirstToTheLastPassThatSawIt) {
     // The counter miscounts in passes 1 and 3.
     const verdicts::CounterReadings counted[] = {{0, 5, 0}, {0, 4, 0}, {0, 5, 0}, {0, 3, 0}};
     for (int pass = 0; pass < 4; ++pass) {
-        const std::int64_t at = (pass + 1) * 1000;
+        const std::int64_t at = (pass + 1) * std::int64_t{1000};
         judge::passTime(digital, at);
         judge::addDigitalPass(digital, digitalPasses[pass].aToB, digitalPasses[pass].bToA);
         judge::passTime(counter, at);

@@ -1,6 +1,6 @@
 // board-check: checks a board's digital wiring in both directions, its
-// counter and its analog loop, names each fault it finds, and always leaves
-// the board at rest: ports as inputs, analog outputs at 0 V.
+// counter and its analog loop, names each fault it finds, and leaves what
+// its checks drive at rest: ports as inputs, analog outputs at 0 V.
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +16,28 @@
 namespace {
 
 constexpr int kUsageError = 2;
+
+// What a stopped run put back: only what the checks it began drive, since
+// a run leaves alone what they do not use.
+const char *atRestText(const command_line::Options &options, const report::Report &report) {
+    bool ports = options.mode == command_line::Mode::Watch;
+    bool analog = false;
+    for (int slot = 0; slot < report.checkCount; ++slot) {
+        const report::CheckResult &check = report.checks[static_cast<std::size_t>(slot)];
+        if (check.verdict != report::Verdict::NotRun) {
+            analog = analog || check.check == report::Check::Analog;
+            ports = ports || check.check != report::Check::Analog;
+        }
+    }
+    if (!ports && !analog) {
+        return "no check had begun, and nothing was driven.";
+    }
+    if (ports && analog) {
+        return "the board is at rest (ports as inputs, analog outputs at 0 V).";
+    }
+    return analog ? "the board is at rest (analog outputs at 0 V)."
+                  : "the board is at rest (ports as inputs).";
+}
 
 void copyLabel(report::Label &label, const char *text) {
     if (text != nullptr) {
@@ -233,7 +255,7 @@ int main(int argc, char **argv) {
     if (ending.stopSignal != 0 && options.mode == command_line::Mode::Watch) {
         static_cast<void>(std::fprintf(
             stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
-            atRest ? "the board is at rest (ports as inputs, analog outputs at 0 V)."
+            atRest ? atRestText(options, report)
                    : "putting the board back at rest failed: lines may still be driven."));
         return status;
     }
@@ -253,7 +275,7 @@ int main(int argc, char **argv) {
     if (ending.stopSignal != 0) {
         static_cast<void>(std::fprintf(
             stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
-            atRest ? "the board is at rest (ports as inputs, analog outputs at 0 V)."
+            atRest ? atRestText(options, report)
                    : "putting the board back at rest failed: lines may still be driven."));
         // The stop's own status; not waiting for Enter, as it was asked to end.
         return written ? status : 1;

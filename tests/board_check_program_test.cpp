@@ -294,12 +294,38 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
             contains(result.standardOutput, "{\"name\": \"digital\", \"result\": \"stopped\", "))
             << result.standardOutput;
         EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stopped +
-                                            "; the board is at rest (ports as inputs, analog "
-                                            "outputs at 0 V).\n");
+                                            "; the board is at rest (ports as inputs).\n")
+            << "the digital check never sets the analog outputs";
         const std::vector<std::string> calls = readLog(logPath);
         ASSERT_EQ(calls.size(), c.calls);
         EXPECT_EQ(calls[c.calls - 2], "cbDConfigPort 0 10 2");
         EXPECT_EQ(calls[c.calls - 1], "cbDConfigPort 0 11 2");
+    }
+}
+
+// The message names what the run's begun checks put back, and nothing a
+// run leaves alone.
+TEST_F(BoardCheckProgram, AStopSaysWhatWasPutAtRest) {
+    struct Case {
+        const char *name;
+        run::Arguments arguments;
+        const char *signal;  // FAKE_CBW32_SIGNAL
+        const char *atRest;
+    };
+    const Case cases[] = {
+        {"analog alone", {"analog"}, "4:2", "(analog outputs at 0 V)"},
+        {"all, in the counter check", {"all"}, "40:2", "(ports as inputs)"},
+        {"all, in the analog check", {"all"}, "62:2", "(ports as inputs, analog outputs at 0 V)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::Result result =
+            run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None,
+                         c.arguments);
+        EXPECT_EQ(result.exitStatus, 130);
+        EXPECT_EQ(result.standardError,
+                  std::string("board-check: stopped by SIGINT; the board is at rest ") + c.atRest +
+                      ".\n");
     }
 }
 

@@ -146,6 +146,13 @@ const AnalogCase kAnalogCases[] = {
     {"input 1 follows at 0.6 of the swing", {{0, 1}, {0, 0}, {1, 0.6}}, 20, {"error 1"}, 0, 0},
     {"both inputs see output 0", {{0, 0}, {0, 0}, {1, 1}}, 20, {"error 1"}, 0, 0},
     {"a good loop within a tolerance that fits crossed too", {}, 8000, {}, 0, 0},
+    // Input 0 fits output 1 as well at 7400 mV; input 1 fits output 0 only.
+    {"input 1 sees output 0, 100 mV high: one channel crossed is no crossing",
+     {{0, 0}, {0, 100}, {1, 1}},
+     7400,
+     {"error 1"},
+     0,
+     0},
     // A channel passes when every error is within the tolerance, whatever
     // it would be called beyond: an open input reads 0 V, 4843.75 mV off
     // output 0 at worst; crossed inputs are 7343.75 mV off at worst.

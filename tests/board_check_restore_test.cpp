@@ -196,6 +196,22 @@ TEST_F(Checks, AFailingCallStopsTheCheckWhichStillEndsAtRest) {
     }
 }
 
+// A board that stops answering: the restore after the failing call fails
+// too, and says so, whatever failed first.
+TEST_F(Checks, ARestoreAfterAFailingCallThatFailsTooIsKnown) {
+    for (const CheckCase &c : kChecks) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::statuses.assign(2, 0);
+        fake::statuses.resize(static_cast<std::size_t>(c.calls), 1002);
+        checks::Session session;
+        EXPECT_EQ(c.run(session), checks::Outcome::Failed);
+        EXPECT_EQ(session.status, 1002);
+        EXPECT_EQ(lastTwo(recorded()), *c.atRest);
+        EXPECT_TRUE(session.restoreFailed);
+    }
+}
+
 TEST_F(Checks, AStopEndsTheCheckAfterTheCallInProgressAtRest) {
     for (const CheckCase &c : kChecks) {
         for (int after = 1; after <= c.calls - 2; ++after) {

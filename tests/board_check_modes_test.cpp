@@ -115,7 +115,8 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
         run::Arguments arguments;
         const char *signal;  // SIGTERM during this call
         bool digitalShown;
-        const char *counter;  // the counter's line after the stop
+        const char *counter;    // the counter's line after the stop
+        const char *stoppedIn;  // how a stopped check's line ends; nullptr: none stopped
     };
     // digital is 36 calls, counter 21.
     const Case cases[] = {
@@ -123,22 +124,26 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
          {"digital", "counter"},
          "1:15",
          false,
-         "\ncounter: NOT RUN: the run ended before it began\n"},
+         "\ncounter: NOT RUN: the run ended before it began\n",
+         nullptr},
         {"during the counter check",
          {"digital", "counter"},
          "40:15",
          true,
-         "\ncounter: STOPPED after 6 calls in "},  // 4, and 2 at rest
+         "\ncounter: STOPPED after 6 calls in ",  // 4, and 2 at rest
+         " ms, in its pass 1\n"},
         {"the second pass's digital check",
          {"digital", "counter", "--repeat", "2"},
          "62:15",
          false,
-         "\ncounter: FAULT, 21 calls in "},
+         "\ncounter: FAULT, 21 calls in ",
+         nullptr},
         {"the second pass's counter check",
          {"digital", "counter", "--repeat", "2"},
          "98:15",
          true,
-         "\ncounter: STOPPED after 28 calls in "},  // 21 + 5 + 2
+         "\ncounter: STOPPED after 28 calls in ",  // 21 + 5 + 2
+         " ms, in its pass 2\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +155,9 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
         EXPECT_EQ(out.rfind("board-check: board 0, driver library ", 0), 0U) << out;
         EXPECT_EQ(contains(out, "\ndigital: FAULT, "), c.digitalShown) << out;
         EXPECT_TRUE(contains(out, c.counter)) << out;
+        if (c.stoppedIn != nullptr) {
+            EXPECT_TRUE(contains(out, c.stoppedIn)) << out;
+        }
         EXPECT_EQ(out.find("counter: "), out.rfind("counter: ")) << "one counter line: " << out;
         EXPECT_TRUE(contains(out, "\nresult: STOPPED in ")) << out;
         EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);

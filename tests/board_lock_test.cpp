@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +230,16 @@ TEST_F(BoardLock, ALinkInTheLockFilesPlaceIsRefused) {
     EXPECT_NE(result.standardError.find("cannot lock board 0"), std::string::npos)
         << result.standardError;
     EXPECT_EQ(access(target.c_str(), F_OK), -1) << "the link's target was made";
+    EXPECT_TRUE(readLog(logPath).empty());
+}
+
+// Nor a FIFO: opening it never waits, and it is no lock file.
+TEST_F(BoardLock, AFifoInTheLockFilesPlaceIsRefused) {
+    ASSERT_EQ(mkfifo(board0.c_str(), 0600), 0);
+    const run::Result result = run::program(kDioTest, fakeScoped(), run::Terminal::None);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("cannot lock board 0"), std::string::npos)
+        << result.standardError;
     EXPECT_TRUE(readLog(logPath).empty());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -618,6 +619,51 @@ TEST_F(BoardCheckProgram, RunsAppendingAtOnceLeaveEveryLineWhole) {
     }
     EXPECT_EQ(lines, kRuns);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kRuns);
+}
+
+// A run adds its line under the log's lock: while another holds it, the
+// run waits, as the system's list of locks shows.
+TEST_F(BoardCheckProgram, AppendingWaitsForTheLogsLock) {
+    const std::string log = work.path + "/station.jsonl";
+    const int held = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        setenv("DIO_LOCK_DIR", work.path.c_str(), 1);
+        execl(kProgram.c_str(), kProgram.c_str(), "--append", log.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const std::string waiter = "-> FLOCK  ADVISORY  WRITE " + std::to_string(child) + " ";
+    bool waiting = false;
+    bool ended = false;
+    int status = 0;
+    while (!waiting && !ended) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            waiting = waiting || line.find(waiter) != std::string::npos;
+        }
+        usleep(1000);
+    }
+    EXPECT_TRUE(waiting) << "the line was added without the log's lock";
+    EXPECT_EQ(std::filesystem::file_size(log), 0U);
+    ASSERT_EQ(flock(held, LOCK_UN), 0);
+    close(held);
+    if (!ended) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(log);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 }  // namespace

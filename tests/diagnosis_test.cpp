@@ -941,6 +941,25 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
     }
 }
 
+// A wire left out is left out at both its ends, whichever lines they are
+// on a crossed cable: here wire 2's end at A reads wrong, and is left out.
+// Lines B5 and A5 read wire 2's code: swapped, or shorted with wire 2's
+// driver winning.
+TEST(Diagnosis, AWireLeftOutIsLeftOutAtBothEndsOfACrossedCable) {
+    Readings aToB = digital::goodReadings();
+    for (std::uint8_t &byte : aToB) {
+        const unsigned b2 = (byte >> 2U) & 1U;
+        const unsigned b5 = (byte >> 5U) & 1U;
+        byte = static_cast<std::uint8_t>((byte & ~0x24U) | (b2 << 5U) | (b5 << 2U));
+    }
+    Readings bToA = aToB;
+    for (std::uint8_t &byte : bToA) {
+        byte = static_cast<std::uint8_t>(byte & ~0x04U);
+    }
+    EXPECT_EQ(describe(digital::diagnose(aToB, bToA, 1U << 2U)),
+              "short both 2,5 | swap both 2,5 to 5,2");
+}
+
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
     // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
     Readings aToB = digital::goodReadings();

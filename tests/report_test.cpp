@@ -1362,6 +1362,40 @@ TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {
     EXPECT_EQ(written(report::writeHtml, makeReport()).find("No check ran"), std::string::npos);
 }
 
+TEST(ReportText, TellsOfTheWiresLeftOutAndOfExplanationsNotShown) {
+    report::Report left = unexplained();
+    left.checks[0].diagnosis.ignoredWires = 1U << 4U;
+    const std::string text = textOf(left);
+    EXPECT_NE(text.find("\n    Wire 1: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Wire 4:"), std::string::npos) << "wire 4 is left out: " << text;
+
+    report::Report more = ambiguous();
+    more.checks[0].faults[0].moreAlternatives = true;
+    more.checks[0].diagnosis.moreAlternatives = true;
+    EXPECT_NE(textOf(more).find("\n  The readings fit more than 2 explanations, and cannot tell "
+                                "which is on the board; the first 2:\n"),
+              std::string::npos)
+        << textOf(more);
+}
+
+// A real driver library's codes are its own: no simulated board's name.
+TEST(ReportJson, ARealBoardsStatusIsANumberAlone) {
+    report::Report r = makeReport("/usr/lib/libcbw32.so", false);
+    addCheck(r, Check::Digital, Verdict::Error, 3).status = 1002;
+    r.result = Verdict::Error;
+    const std::string json = jsonOf(r);
+    EXPECT_NE(json.find("\"status\": 1002, "), std::string::npos) << json;
+    EXPECT_EQ(json.find("status_name"), std::string::npos) << json;
+    EXPECT_EQ(textOf(r).find("SIM_"), std::string::npos) << textOf(r);
+}
+
+TEST(ReportJson, CountsEveryPassWhoseReadingsWereNotKept) {
+    report::Report r = makeReport();
+    addCheck(r, Check::Digital, Verdict::Pass, 36).passesNotKept = 1;
+    const std::string json = jsonOf(r);
+    EXPECT_NE(json.find(", \"readings_not_kept\": 1}"), std::string::npos) << json;
+}
+
 // XML has no way to carry most control characters, nor U+FFFE and U+FFFF,
 // nor bytes that are no UTF-8: they become the text \xNN; the specials
 // become entities, tab and line ends references that an attribute keeps.

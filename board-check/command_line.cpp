@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "report_format.h"
 
@@ -743,6 +744,26 @@ Options parse(int argc, const char *const *argv) {
     }
     if (options.mode == Mode::Hold && !holdNamed) {
         return usageError(kHoldNeeds, nullptr);
+    }
+    // Two forms in one file: the last written would silently replace the
+    // other, or the log would get a document that is not one line of it.
+    const std::array<std::pair<const char *, const char *>, 4> files = {{
+        {"--json-file", options.jsonFile},
+        {"--junit", options.junitFile},
+        {"--html", options.htmlFile},
+        {"--append", options.appendFile},
+    }};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            if (files[i].second != nullptr && files[j].second != nullptr &&
+                std::strcmp(files[i].second, files[j].second) == 0) {
+                std::array<char, 64> same{};
+                static_cast<void>(std::snprintf(same.data(), same.size(),
+                                                "%s and %s name the same file: ", files[i].first,
+                                                files[j].first));
+                return usageError(same.data(), files[i].second);
+            }
+        }
     }
     if (!checkNamed) {
         options.checks[static_cast<std::size_t>(report::Check::Digital)] = true;

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <regex>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "direction_replay.h"
 #include "recording_library.h"

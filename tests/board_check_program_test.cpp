@@ -231,6 +231,12 @@ TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
         EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
         EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
     }
+    // The report files asked for are written all the same.
+    const std::string file = work.path + "/r.json";
+    const run::Result full =
+        run::program(kProgram, {}, run::Terminal::None, {"--json-file", file}, "/dev/full");
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::exists(file)) << full.standardError;
     // Closed from the start: the lock file, opened next, must not take its
     // number and receive the report.
     const run::TempDir locks;

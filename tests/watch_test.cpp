@@ -175,6 +175,20 @@ TEST_F(Modes, WatchRestsAfterAFailingCallInItsFirstTwoCycles) {
     }
 }
 
+// Ended by a key, its restore refused: the report is an error, not a pass.
+TEST_F(Modes, WatchWhoseRestoreFailsIsAnError) {
+    fake::value16 = 0xFF;
+    fake::statuses.assign(33, 0);  // one cycle
+    fake::statuses.push_back(1002);
+    fake::statuses.push_back(1002);
+    const runner::Ending ending = runWatch(std::string("\0q", 2));
+    EXPECT_EQ(lastTwo(logged()), kAtRest);
+    EXPECT_TRUE(ending.restoreFailed);
+    EXPECT_EQ(report.cycles, 1);
+    EXPECT_EQ(report.result, report::Verdict::Error);
+    EXPECT_EQ(report.checks[0].status, 1002);
+}
+
 TEST_F(Modes, WatchRestsAfterAStopAtEachCallOfItsFirstTwoCycles) {
     for (const int signal : {SIGINT, SIGTERM}) {
         for (long after = 1; after <= kTwoCycles; ++after) {

@@ -142,6 +142,12 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
 }
 
 bool append(const char *path, Writer write, const report::Report &report, Reason &reason) {
+    // A pipe or a device takes the line as it comes: it has no end to seek
+    // or cut, and a pipe with no reader would block the open.
+    struct stat existing {};
+    if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+        return writeInto(path, write, report, reason);
+    }
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         noteError(reason, errno);

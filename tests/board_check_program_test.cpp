@@ -522,7 +522,7 @@ TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
 // A report file's path that is a pipe (or a device, such as /dev/stdout)
 // gets the report written into it; it is never replaced by a plain file.
 TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {
-    for (const char *option : {"--json-file", "--junit", "--html"}) {
+    for (const char *option : {"--json-file", "--junit", "--html", "--append"}) {
         SCOPED_TRACE(option);
         const run::TempDir folder;
         const std::string path = folder.path + "/report.pipe";
@@ -542,7 +542,7 @@ TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
         EXPECT_TRUE(std::filesystem::is_fifo(path)) << "still the pipe";
         EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"report.pipe"});
-        if (std::string(option) == "--json-file") {
+        if (std::string(option) == "--json-file" || std::string(option) == "--append") {
             EXPECT_EQ(piped, result.standardOutput);
         } else {
             EXPECT_EQ(
@@ -556,29 +556,40 @@ TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {
 // (as root, a rename had put a plain file in place of /dev/stdout's link).
 // A pipe that no program reads is an error, never a wait.
 TEST_F(BoardCheckProgram, AReportFileOnALinkOrAnUnreadPipe) {
-    for (const bool link : {true, false}) {
-        SCOPED_TRACE(link ? "a link" : "an unread pipe");
+    struct Case {
+        const char *name;
+        bool link;
+        const char *option;
+        const char *error;  // for an unread pipe
+    };
+    const Case cases[] = {
+        {"a link", true, "--json-file", nullptr},
+        {"an unread pipe", false, "--json-file", "could not write the JSON report to "},
+        {"an unread pipe for the log", false, "--append", "could not add the report to "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         const run::TempDir folder;
         const std::string path = folder.path + "/report";
-        if (link) {
+        if (c.link) {
             std::ofstream(folder.path + "/target", std::ios::binary) << "earlier\n";
             std::filesystem::create_symlink("target", path);
         } else {
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         }
         const run::Result result =
-            run::program(kProgram, {}, run::Terminal::None, {"--json", "--json-file", path});
-        if (link) {
+            run::program(kProgram, {}, run::Terminal::None, {"--json", c.option, path});
+        if (c.link) {
             EXPECT_EQ(result.exitStatus, 0) << result.standardError;
             EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
             EXPECT_EQ(readFile(folder.path + "/target"), result.standardOutput);
         } else {
             EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(result.standardError, "board-check: could not write the JSON report to " +
-                                                path + ": no program reads that pipe\n");
+            EXPECT_EQ(result.standardError, std::string("board-check: ") + c.error + path +
+                                                ": no program reads that pipe\n");
             EXPECT_TRUE(std::filesystem::is_fifo(path));
         }
-        EXPECT_EQ(folderEntries(folder.path).size(), link ? 2U : 1U) << "nothing beside it";
+        EXPECT_EQ(folderEntries(folder.path).size(), c.link ? 2U : 1U) << "nothing beside it";
     }
 }
 

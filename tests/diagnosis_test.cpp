@@ -926,6 +926,14 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
          "stuck-low both 1 (A|B) shared; short both 1,4,6 shared | short both 1,4,6 shared; "
          "stuck-low both 4 (A|B) shared | short both 1,4,6 shared; stuck-low both 6 (A|B) "
          "shared"},
+        {"wire 0 open on pull-ups beside a line stuck low; or, pull-downs, line 0 stuck high",
+         [](Board &b) {
+             b.pull = 1;
+             b.open[0] = true;
+             b.stuck[kA][1] = 0;
+         },
+         "stuck-high both 0 (A|B); stuck-low both 1 (A|B|open) | open both 0 (open); stuck-low "
+         "both 1 (A|B)"},
         {"two wires open and a third stuck high: no one or two faults",
          [](Board &b) {
              b.open[1] = b.open[4] = true;

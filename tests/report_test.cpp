@@ -18,6 +18,7 @@
 
 #include "report.h"
 #include "report_writers.h"
+#include "sentences.h"
 
 namespace {
 
@@ -1376,6 +1377,39 @@ TEST(ReportText, TellsOfTheWiresLeftOutAndOfExplanationsNotShown) {
                                 "which is on the board; the first 2:\n"),
               std::string::npos)
         << textOf(more);
+}
+
+// A one-way fault sharing its wire, and a port that reads nothing but one
+// pattern, each with one cause: the sentence starts with a capital.
+TEST(ReportText, ASentenceOfOneCauseStartsAsASentence) {
+    digital::Fault oneWay;
+    oneWay.kind = digital::Kind::StuckLow;
+    oneWay.direction = digital::Direction::AToB;
+    oneWay.wireCount = 1;
+    oneWay.wires[0] = 4;
+    oneWay.to[0] = 4;
+    oneWay.causes = digital::kOutputDead | digital::kInputDead;
+    oneWay.shared = true;
+    digital::Fault port;
+    port.kind = digital::Kind::PortConstant;
+    port.direction = digital::Direction::AToB;
+    port.wireCount = 8;
+    port.pattern = 0xA5;
+    port.causes = digital::kInputDead;
+    const struct {
+        digital::Fault fault;
+        const char *sentence;
+    } cases[] = {
+        {oneWay, "Line A4 does not drive, or line B4 does not read (its input stays low)."},
+        {port,
+         "Port B reads 0xA5 whatever port A drives, and port A reads port B right: port B's "
+         "lines do not read (their inputs stay at 0xA5)."},
+    };
+    for (const auto &c : cases) {
+        report_format::Text text;
+        sentences::wiringSentence(text, c.fault);
+        EXPECT_EQ(std::string(text.bytes.data(), text.length), c.sentence);
+    }
 }
 
 // A real driver library's codes are its own: no simulated board's name.

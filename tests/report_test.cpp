@@ -1341,6 +1341,27 @@ std::string junitOf(const report::Report &r) { return written(report::writeJunit
 
 // A run that could not start is an error in every record, never an empty
 // pass: CI takes a suite without tests for a success.
+TEST(ReportJunit, NamesTheUnitStationAndOperator) {
+    report::Report r = makeReport();
+    std::memcpy(r.serial.data(), "SN-7", 5);
+    std::memcpy(r.operatorName.data(), "Ann", 4);
+    const std::string xml = junitOf(r);
+    for (const char *property : {"<property name=\"serial\" value=\"SN-7\"/>",
+                                 "<property name=\"station\" value=\"bench-1\"/>",
+                                 "<property name=\"operator\" value=\"Ann\"/>"}) {
+        EXPECT_NE(xml.find(property), std::string::npos) << property << "\n" << xml;
+    }
+}
+
+TEST(ReportText, ASoakRunOfOnePassSaysSo) {
+    report::Report r = makeReport();
+    r.soak = true;
+    r.untilFault = true;
+    r.passes = 1;
+    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    EXPECT_NE(textOf(r).find("\n1 pass made\nresult: "), std::string::npos) << textOf(r);
+}
+
 TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {
     report::Report r = makeReport("", false);
     r.result = Verdict::Error;

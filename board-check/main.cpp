@@ -240,8 +240,10 @@ int main(int argc, char **argv) {
         live.progressLine = terminal::errorIsTerminal();
         runner::Watcher watcher;
         watcher.context = &live;
-        watcher.started = started;
-        watcher.checkDone = checkDone;
+        if (live.text) {
+            watcher.started = started;
+            watcher.checkDone = checkDone;
+        }
         watcher.progress = showProgress;
         ending = runner::run(options, report, watcher);
         terminal::eraseLine();

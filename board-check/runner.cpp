@@ -117,10 +117,14 @@ Ending run(const command_line::Options &options, report::Report &report, const W
     };
     std::array<bool, report::kChecks> written{};
     std::array<std::int64_t, report::kChecks> checkNs{};
-    const auto writeCheck = [&](int slot) {
-        judge::conclude(report);
+    // Judged only for a watcher that writes the lines: judging takes time
+    // that is no check's.
+    const auto writeCheck = [&](int slot, bool judged) {
         written[static_cast<std::size_t>(slot)] = true;
         if (watcher.checkDone != nullptr) {
+            if (!judged) {
+                judge::conclude(report);
+            }
             watcher.checkDone(watcher.context, report, slot);
         }
     };
@@ -150,7 +154,7 @@ Ending run(const command_line::Options &options, report::Report &report, const W
                             options.toleranceMv) &&
                     checks::stopRequest.load() == 0;
             if (going && lastPass) {
-                writeCheck(slot);
+                writeCheck(slot, false);
             }
             if (watcher.progress != nullptr &&
                 Clock::now() - lastProgress >= std::chrono::milliseconds(100)) {
@@ -193,7 +197,7 @@ Ending run(const command_line::Options &options, report::Report &report, const W
     judge::conclude(report);
     for (int slot = 0; slot < report.checkCount; ++slot) {
         if (!written[static_cast<std::size_t>(slot)]) {
-            writeCheck(slot);
+            writeCheck(slot, true);
         }
     }
     return {checks::stopRequest.load(), session.mayHaveDriven, session.restoreFailed};

@@ -111,8 +111,17 @@ void putProperties(Out out, const Report &report) {
     std::array<char, 24> number{};
     static_cast<void>(std::snprintf(number.data(), number.size(), "%d", report.board));
     putProperty(out, "board", number.data());
-    static_cast<void>(std::snprintf(number.data(), number.size(), "%d", report.repeat));
-    putProperty(out, "repeat", number.data());
+    // A soak run without --repeat has no pass limit: no repeat, as the
+    // JSON's null; it says the passes made instead.
+    if (report.repeat > 0) {
+        static_cast<void>(std::snprintf(number.data(), number.size(), "%d", report.repeat));
+        putProperty(out, "repeat", number.data());
+    }
+    if (report.soak) {
+        static_cast<void>(
+            std::snprintf(number.data(), number.size(), "%ld", static_cast<long>(report.passes)));
+        putProperty(out, "passes", number.data());
+    }
     put(out, "    </properties>\n");
 }
 

@@ -1353,6 +1353,25 @@ TEST(ReportJunit, NamesTheUnitStationAndOperator) {
     }
 }
 
+// A soak run's properties: the passes made, and a repeat only as a limit.
+TEST(ReportJunit, ASoakRunNamesItsPassesAndItsLimitOnlyWhenGiven) {
+    for (const int limit : {0, 50}) {
+        SCOPED_TRACE(limit);
+        report::Report r = makeReport();
+        r.soak = true;
+        r.repeat = limit;
+        r.passes = 37;
+        addCheck(r, Check::Digital, Verdict::Pass, 36 * 37);
+        const std::string xml = junitOf(r);
+        EXPECT_NE(xml.find("<property name=\"passes\" value=\"37\"/>"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<property name=\"repeat\" value=\"50\"/>") != std::string::npos,
+                  limit == 50)
+            << xml;
+        EXPECT_EQ(xml.find("name=\"repeat\" value=\"0\""), std::string::npos)
+            << "no limit is no repeat of 0";
+    }
+}
+
 TEST(ReportText, ASoakRunOfOnePassSaysSo) {
     report::Report r = makeReport();
     r.soak = true;

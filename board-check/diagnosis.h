@@ -117,7 +117,7 @@ struct Diagnosis {
     Outcome outcome = Outcome::Good;
     int alternativeCount = 0;
     std::array<Explanation, kMaxAlternatives> alternatives{};
-    bool moreAlternatives = false;  // Ambiguous: more fit than are listed
+    bool moreAlternatives = false;  // Ambiguous: more may fit than are listed
     // The readings judged, as given, and the lines left out of them.
     Readings aToB{};
     Readings bToA{};

@@ -434,11 +434,12 @@ void outOfRange(Text &t, const report::Fault &fault, double toleranceMv) {
 
 void ambiguous(Text &t, int count, bool more) {
     if (more) {
-        t.put("The readings fit more than ");
+        // The search stopped counting: there may be more than those listed.
+        t.put("The readings fit at least ");
         t.number(count);
-        t.put(" explanations, and cannot tell which is on the board; the first ");
+        t.put(" explanations, and cannot tell which is on the board; ");
         t.number(count);
-        t.put(":");
+        t.put(" of them:");
         return;
     }
     t.put("The readings fit any of ");

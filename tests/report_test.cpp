@@ -1413,8 +1413,8 @@ TEST(ReportText, TellsOfTheWiresLeftOutAndOfExplanationsNotShown) {
     report::Report more = ambiguous();
     more.checks[0].faults[0].moreAlternatives = true;
     more.checks[0].diagnosis.moreAlternatives = true;
-    EXPECT_NE(textOf(more).find("\n  The readings fit more than 2 explanations, and cannot tell "
-                                "which is on the board; the first 2:\n"),
+    EXPECT_NE(textOf(more).find("\n  The readings fit at least 2 explanations, and cannot tell "
+                                "which is on the board; 2 of them:\n"),
               std::string::npos)
         << textOf(more);
 }

@@ -56,6 +56,38 @@ bool writeAll(std::FILE *file, HANDLE handle, Writer write, const report::Report
     return std::fflush(file) == 0 && std::ferror(file) == 0 && FlushFileBuffers(handle) != 0;
 }
 
+// A device (NUL, CON, a COM port) or a pipe is written into: it cannot be
+// moved over. True when `target` is one, with `written` and `reason` its
+// outcome; false for a file on a disk or nothing there.
+bool wroteIntoDevice(const Wide &target, Writer write, const report::Report &report, bool &written,
+                     Reason &reason) {
+    HANDLE handle = CreateFileW(target.data(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return false;
+    }
+    std::FILE *file = streamOf(handle);
+    if (file == nullptr) {
+        written = false;
+        noteError(reason, GetLastError());
+        return true;
+    }
+    write(file, report);
+    written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const DWORD error = GetLastError();
+    if (std::fclose(file) != 0) {
+        written = false;
+    }
+    if (!written) {
+        noteError(reason, error != 0 ? error : ERROR_WRITE_FAULT);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
@@ -64,6 +96,9 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     if (!widen(path, target)) {
         noteError(reason, GetLastError());
         return false;
+    }
+    if (bool written = false; wroteIntoDevice(target, write, report, written, reason)) {
+        return written;
     }
     // "name.1234-0.tmp" beside the target: the same volume, so the move is
     // a rename; the process number and a count keep it unique.
@@ -110,6 +145,9 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
     if (!widen(path, target)) {
         noteError(reason, GetLastError());
         return false;
+    }
+    if (bool written = false; wroteIntoDevice(target, write, report, written, reason)) {
+        return written;
     }
     HANDLE handle = CreateFileW(target.data(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -43,6 +43,13 @@ shows "$sim_dir" '"simulated": true, "repeat": 1, "result": "pass"'
 shows "$sim_dir" '{"name": "counter", "result": "pass", "calls": 21'
 shows "$sim_dir" '{"name": "analog", "result": "pass", "calls": 22'
 
+# NUL is a device: a report for it is written into it, not moved over it.
+for option in --json-file --junit --append; do
+    run "$sim_dir" 0 -- "$option" NUL
+    [ -s "$sim_dir/stderr.txt" ] && fail "board-check.exe $option NUL said: $(head -c 300 "$sim_dir/stderr.txt")"
+done
+compgen -G "$sim_dir/NUL*" > /dev/null && fail "a file named for NUL was left: $(ls "$sim_dir")"
+
 for arguments in --help --version --bogus "--board x"; do
     rm -f "$fake_dir/calls.log"
     expected=0

@@ -42,6 +42,16 @@ int openIn(const char *folder, int board) {
         errno = EINVAL;
         return -1;
     }
+    // Started with a standard stream closed, the program would take the
+    // lock file for that stream and write its messages into it: keep the
+    // lock above them.
+    if (fd <= STDERR_FILENO) {
+        const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return above;
+    }
     // Every user's programs lock the same file, whatever the maker's umask.
     if (status.st_uid == geteuid()) {
         static_cast<void>(fchmod(fd, 0666));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -244,3 +245,19 @@ TEST_F(BoardLock, AFifoInTheLockFilesPlaceIsRefused) {
 }
 
 }  // namespace
+
+// Started with a standard stream closed, a program must not take the lock
+// file for that stream: what the library says on it (the simulated board's
+// message on a bad setting) would go into the lock file.
+TEST_F(BoardLock, AClosedStandardStreamNeverBecomesTheLockFile) {
+    for (const std::string &program : {kDioTest, kBoardCheck}) {
+        for (const char *closing : {"2>&-", "<&- >&- 2>&-"}) {
+            SCOPED_TRACE(program + " " + closing);
+            const run::Result result =
+                run::program("/bin/sh", scoped({{"DIO_SIM_FAULTS", "bogus"}}), run::Terminal::None,
+                             {"-c", std::string("exec \"$0\" ") + closing, program});
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(std::filesystem::file_size(board0), 0U) << "bytes went into the lock file";
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // POSIX: a write lock (fcntl) on a file named for the board. The system lets
 // it go when the process ends, however it ends, and tells a second program
 // which process holds it.
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -64,9 +65,29 @@ bool worthTryingElsewhere(int error) {
            error == ENOTDIR;
 }
 
+// The folder as one clean line shows it: control bytes as \xNN, and cut
+// short enough that the reason after it always fits.
 Lock failed(const char *folder, int error) {
+    constexpr std::size_t kShown = 200;
     Lock lock;
-    static_cast<void>(std::snprintf(lock.reason.data(), lock.reason.size(), "%s: %s", folder,
+    std::array<char, kShown + 8> shown{};
+    std::size_t at = 0;
+    for (const char *c = folder; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        // Not within a UTF-8 letter's bytes.
+        if (at + 4 > kShown && (byte & 0xC0U) != 0x80U) {
+            std::memcpy(&shown[at], "...", 4);
+            break;
+        }
+        if (control) {
+            static_cast<void>(std::snprintf(&shown[at], 5, "\\x%02X", byte));
+            at += 4;
+        } else {
+            shown[at++] = *c;
+        }
+    }
+    static_cast<void>(std::snprintf(lock.reason.data(), lock.reason.size(), "%s: %s", shown.data(),
                                     std::strerror(error)));
     return lock;
 }

@@ -222,6 +222,26 @@ TEST_F(BoardLock, NoLockFolderMeansNoRun) {
     }
 }
 
+// A folder's control bytes are shown escaped, and a long one is cut so
+// that the reason still ends the line.
+TEST_F(BoardLock, AnOddLockFolderIsShownOnOneCleanLine) {
+    const std::string odd = locks.path + "/\x1b[2J" + std::string(600, 'd');
+    const run::Result result =
+        run::program(kBoardCheck, withFake({{"DIO_LOCK_DIR", odd}}), run::Terminal::None);
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string &line = result.standardError;
+    EXPECT_EQ(line.rfind("board-check: cannot lock board 0 against other programs: " + locks.path +
+                             "/\\x1B[2Jddd",
+                         0),
+              0U)
+        << line;
+    const std::string end = "ddd...: File name too long\n";
+    ASSERT_GE(line.size(), end.size());
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_TRUE(readLog(logPath).empty());
+}
+
 // A link planted in the shared folder is never followed.
 TEST_F(BoardLock, ALinkInTheLockFilesPlaceIsRefused) {
     const std::string target = locks.path + "/target";

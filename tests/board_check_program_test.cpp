@@ -310,6 +310,18 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
     }
 }
 
+// A stop with a record asked for that could not be written: an error, not
+// the stop's own status.
+TEST_F(BoardCheckProgram, AStoppedRunWhoseRecordCannotBeWrittenEndsInError) {
+    const std::string file = work.path + "/missing/r.json";
+    const run::Result result = run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "25:15"}}),
+                                            run::Terminal::None, {"--json-file", file});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(
+        contains(result.standardError, "board-check: could not write the JSON report to " + file))
+        << result.standardError;
+}
+
 // The message names what the run's begun checks put back, and nothing a
 // run leaves alone.
 TEST_F(BoardCheckProgram, AStopSaysWhatWasPutAtRest) {

@@ -90,6 +90,7 @@ struct CheckResult {
     int status = 0;        // Error: the first failing library status
     Call failedCall{};     // Error: the call that returned it
     bool stopped = false;  // a stop request cut one of its passes short
+    bool cycles = false;   // a watch's: each pass is one cycle, and is told so
     int faultCount = 0;
     std::array<Fault, kMaxFaults> faults{};
     bool nothingDriven = false;                          // digital: no cable, or no drive

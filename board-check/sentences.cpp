@@ -367,9 +367,15 @@ void misreadWay(Text &t, const digital::Readings &read, int wireNumber, const ch
 
 // "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
 // 13 of 20 passes, wire 5 in 9 of 20".
-void intermittent(Text &t, const report::Fault &fault, int checkPasses) {
-    wires(t, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
-          " read differently from pass to pass, an intermittent fault: ");
+// A watch says cycles for passes.
+void intermittent(Text &t, const report::Fault &fault, const report::CheckResult &check) {
+    if (check.cycles) {
+        wires(t, fault.wiring, " reads differently from cycle to cycle, an intermittent fault: ",
+              " read differently from cycle to cycle, an intermittent fault: ");
+    } else {
+        wires(t, fault.wiring, " reads differently from pass to pass, an intermittent fault: ",
+              " read differently from pass to pass, an intermittent fault: ");
+    }
     const int count = wireCount(fault.wiring);
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
@@ -384,9 +390,9 @@ void intermittent(Text &t, const report::Fault &fault, int checkPasses) {
         }
         t.number(fault.passesWrong[static_cast<std::size_t>(i)]);
         t.put(" of ");
-        t.number(checkPasses);
+        t.number(check.passes);
         if (i == 0) {
-            t.put(" passes");
+            t.put(check.cycles ? " cycles" : " passes");
         }
     }
 }
@@ -494,7 +500,7 @@ void faultSentence(Out out, const report::Fault &fault, const report::CheckResul
             t.put("No one or two faults explain what the wires read; wire by wire:");
             return;
         case report::Kind::Intermittent:
-            intermittent(t, fault, check.passes);
+            intermittent(t, fault, check);
             break;
         case report::Kind::CounterMiscount:
             t.put("The counter counted ");

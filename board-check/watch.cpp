@@ -46,6 +46,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
     report.startedMs = runner::utcNowMs();
     report::CheckResult &result = report.checks[0];
     result = judge::start(report::Check::Digital);
+    result.cycles = true;
 
     checks::Session session;
     session.board = options.board;

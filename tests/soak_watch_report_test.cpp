@@ -182,6 +182,12 @@ TEST(Watch, TheReportCountsCyclesAndEachWiresWrongCycles) {
         << json;
     EXPECT_TRUE(contains(json, R"("cycles_wrong": [0, 0, 1, 0, 0, 0, 0, 0])")) << json;
     EXPECT_TRUE(contains(written(report::writeText, r), ", watched for 5 cycles\n"));
+    // A watch's passes are its cycles, and its sentence says so.
+    check.cycles = true;
+    EXPECT_TRUE(contains(written(report::writeText, r),
+                         "  Wire 2 reads differently from cycle to cycle, an intermittent fault: "
+                         "it read wrong in 1 of 5 cycles.\n"))
+        << written(report::writeText, r);
 }
 
 TEST(Progress, OneLineWithThePassTheCheckTheTimeAndTheFaults) {

@@ -87,7 +87,7 @@ if until_shown "! 5   WRONG"; then
     got=$(status loose)
     echo "watch of a loose wire 5: exit status $got"
     [ "$got" = 3 ] || fail "watch of a loose wire exited $got, expected 3"
-    grep -qF "Wire 5 reads differently from pass to pass" <<< "$(screen)" ||
+    grep -qF "Wire 5 reads differently from cycle to cycle" <<< "$(screen)" ||
         fail "wire 5 not reported intermittent"
 fi
 

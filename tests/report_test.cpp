@@ -1361,7 +1361,7 @@ TEST(ReportJunit, ASoakRunNamesItsPassesAndItsLimitOnlyWhenGiven) {
         r.soak = true;
         r.repeat = limit;
         r.passes = 37;
-        addCheck(r, Check::Digital, Verdict::Pass, 36 * 37);
+        addCheck(r, Check::Digital, Verdict::Pass, 36L * 37);
         const std::string xml = junitOf(r);
         EXPECT_NE(xml.find("<property name=\"passes\" value=\"37\"/>"), std::string::npos) << xml;
         EXPECT_EQ(xml.find("<property name=\"repeat\" value=\"50\"/>") != std::string::npos,

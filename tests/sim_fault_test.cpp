@@ -314,18 +314,20 @@ TEST_F(SimFault, StuckLineForcesAnUndrivenWire) {
 struct FlakyCase {
     const char *pull;
     std::uint16_t driven;
-    std::uint8_t read[9];  // by B after A's writes 1 to 9
+    std::uint8_t read[9];       // by B after A's writes 1 to 9
+    std::uint8_t beforeWrites;  // by B once A drives, before its first write: 0x00, whole
 };
 
 const FlakyCase kFlakyCases[] = {
-    {"down", 0xFF, {0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xF7}},
-    {"up", 0x00, {0x00, 0x00, 0x08, 0x00, 0x00, 0x08, 0x00, 0x00, 0x08}},
+    {"down", 0xFF, {0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xF7}, 0x00},
+    {"up", 0x00, {0x00, 0x00, 0x08, 0x00, 0x00, 0x08, 0x00, 0x00, 0x08}, 0x00},
 };
 
 TEST_F(SimFault, FlakyWireOpensAfterEveryThirdWrite) {
     for (const FlakyCase &c : kFlakyCases) {
         use({.faults = "wire3:flaky", .pull = c.pull});
         ASSERT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
+        EXPECT_EQ(read(kB), c.beforeWrites) << "pull " << c.pull << ", no write yet";
         for (int write = 1; write <= 9; ++write) {
             SCOPED_TRACE(testing::Message() << "pull " << c.pull << ", write " << write);
             ASSERT_EQ(cbDOut(0, kA, c.driven), SIM_NO_ERROR);

@@ -132,7 +132,7 @@ void drawOnConsole(void * /*context*/, const char *text, int rows) {
 
 char keyOnConsole(void * /*context*/, int waitMs) { return terminal::readKey(waitMs); }
 
-int holdOnConsole(const command_line::Options &options) {
+int holdOnConsole(const command_line::Options &options, const report::Report &report) {
     const watch::Console console{nullptr, drawOnConsole, keyOnConsole};
     if (!terminal::startScreen()) {
         static_cast<void>(
@@ -149,11 +149,13 @@ int holdOnConsole(const command_line::Options &options) {
         return 1;
     }
     if (held.status != 0) {
-        static_cast<void>(std::fprintf(
-            stderr,
-            "board-check: a library call failed with status %d; the board is at rest (ports as "
-            "inputs).\n",
-            held.status));
+        // Named as a check's error is: the call, its arguments and its status.
+        report::CheckResult failed;
+        failed.status = held.status;
+        failed.failedCall = held.failedCall;
+        static_cast<void>(std::fputs("board-check: ", stderr));
+        report::writeErrorSentence(stderr, failed, report);
+        static_cast<void>(std::fputs("; the board is at rest (ports as inputs).\n", stderr));
         return 1;
     }
     if (held.ending.stopSignal != 0) {
@@ -222,7 +224,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (options.mode == command_line::Mode::Hold) {
-        return holdOnConsole(options);
+        return holdOnConsole(options, report);
     }
     runner::Ending ending;
     if (options.mode == command_line::Mode::Watch) {

@@ -137,6 +137,7 @@ HoldEnding hold(const command_line::Options &options, const Console &console) {
     HoldEnding ending;
     ending.ending = {stopSignal(), session.mayHaveDriven, session.restoreFailed};
     ending.status = session.status;
+    ending.failedCall = session.failedCall;
     ending.calls = session.calls;
     return ending;
 }

@@ -32,7 +32,8 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
 // What hold came to.
 struct HoldEnding {
     runner::Ending ending;
-    int status = 0;  // the first failing library status; 0 while none
+    int status = 0;             // the first failing library status; 0 while none
+    report::Call failedCall{};  // the call that returned it
     long calls = 0;
 };
 

@@ -254,8 +254,8 @@ TEST_F(Modes, HoldInATerminalDrivesOnePortUntilCtrlC) {
                                             run::Terminal::Controlling, {"hold", "B=1"});
     EXPECT_EQ(failed.exitStatus, 1);
     EXPECT_EQ(failed.standardError,
-              "board-check: a library call failed with status 5; the board is at rest (ports as "
-              "inputs).\n");
+              "board-check: cbDConfigPort(board 0, port B, output) returned 5; the board is at "
+              "rest (ports as inputs).\n");
     EXPECT_EQ(readLog(logPath).size(), 5U);
 }
 

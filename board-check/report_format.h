@@ -202,6 +202,71 @@ inline void putMilliseconds(Out out, std::int64_t us) {
 // A check's name as both reports show it: the command line's.
 inline const char *checkName(report::Check check) { return command_line::checkName(check); }
 
+// The names every record form gives: "pass" in JSON, HTML classes; "PASS" for
+// a person.
+inline const char *verdictName(report::Verdict verdict) {
+    switch (verdict) {
+        case report::Verdict::Pass:
+            return "pass";
+        case report::Verdict::Fault:
+            return "fault";
+        case report::Verdict::Error:
+            return "error";
+        case report::Verdict::Stopped:
+            return "stopped";
+        case report::Verdict::NotRun:
+            return "not-run";
+    }
+    return "error";
+}
+
+inline const char *verdictWord(report::Verdict verdict) {
+    switch (verdict) {
+        case report::Verdict::Pass:
+            return "PASS";
+        case report::Verdict::Fault:
+            return "FAULT";
+        case report::Verdict::Error:
+            return "ERROR";
+        case report::Verdict::Stopped:
+            return "STOPPED";
+        case report::Verdict::NotRun:
+            return "NOT RUN";
+    }
+    return "ERROR";
+}
+
+// A wiring fault's kind as the JSON names it, and the HTML marks a wire.
+inline const char *wiringKindName(digital::Kind kind) {
+    switch (kind) {
+        case digital::Kind::StuckLow:
+            return "stuck-low";
+        case digital::Kind::StuckHigh:
+            return "stuck-high";
+        case digital::Kind::Short:
+            return "short";
+        case digital::Kind::Swap:
+            return "swap";
+        case digital::Kind::Crossed:
+            return "crossed";
+        case digital::Kind::Open:
+            return "open";
+        case digital::Kind::NoDrive:
+            return "no-drive";
+        case digital::Kind::ReadsLow:
+            return "reads-low";
+        case digital::Kind::ReadsHigh:
+            return "reads-high";
+        case digital::Kind::NothingDriven:
+            return "nothing-driven";
+        case digital::Kind::PortConstant:
+            return "port-constant";
+        case digital::Kind::PortHeld:
+            return "port-held";
+    }
+    return "stuck-low";
+}
+
 }  // namespace report_format
 
 #endif  // BOARD_CHECK_REPORT_FORMAT_H

@@ -19,6 +19,9 @@ namespace {
 using report_format::Out;
 using report_format::put;
 using report_format::putLong;
+using report_format::verdictName;
+using report_format::verdictWord;
+using report_format::wiringKindName;
 using report_markup::putEscaped;
 
 constexpr const char *kStyle =
@@ -42,38 +45,6 @@ constexpr const char *kStyle =
     "stroke: #070; stroke-width: 0.5; }\n"
     ".point.channel-0 { fill: #06c; } .point.channel-1 { fill: #d60; }\n"
     ".bar { fill: #06c; } .bar.counted { fill: #070; } .bar.counted.bad { fill: #b00; }\n";
-
-const char *verdictName(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Pass:
-            return "pass";
-        case Verdict::Fault:
-            return "fault";
-        case Verdict::Error:
-            return "error";
-        case Verdict::Stopped:
-            return "stopped";
-        case Verdict::NotRun:
-            return "not-run";
-    }
-    return "error";
-}
-
-const char *verdictWord(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Pass:
-            return "PASS";
-        case Verdict::Fault:
-            return "FAULT";
-        case Verdict::Error:
-            return "ERROR";
-        case Verdict::Stopped:
-            return "STOPPED";
-        case Verdict::NotRun:
-            return "NOT RUN";
-    }
-    return "ERROR";
-}
 
 void putFixed(Out out, double value, int decimals) {
     report_format::Fixed text{};
@@ -149,36 +120,6 @@ struct Wire {
     digital::Direction direction = digital::Direction::Both;
 };
 
-const char *wiringKind(digital::Kind kind) {
-    switch (kind) {
-        case digital::Kind::StuckLow:
-            return "stuck-low";
-        case digital::Kind::StuckHigh:
-            return "stuck-high";
-        case digital::Kind::Short:
-            return "short";
-        case digital::Kind::Swap:
-            return "swap";
-        case digital::Kind::Crossed:
-            return "crossed";
-        case digital::Kind::Open:
-            return "open";
-        case digital::Kind::NoDrive:
-            return "no-drive";
-        case digital::Kind::ReadsLow:
-            return "reads-low";
-        case digital::Kind::ReadsHigh:
-            return "reads-high";
-        case digital::Kind::NothingDriven:
-            return "nothing-driven";
-        case digital::Kind::PortConstant:
-            return "port-constant";
-        case digital::Kind::PortHeld:
-            return "port-held";
-    }
-    return "unknown";
-}
-
 // Each wire's verdict: the first fault that names it.
 std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
     std::array<Wire, digital::kWires> wires{};
@@ -220,7 +161,7 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
             wire.bad = true;
             wire.direction = wiring.direction;
             wire.verdict =
-                fault.kind == Kind::Intermittent ? "intermittent" : wiringKind(wiring.kind);
+                fault.kind == Kind::Intermittent ? "intermittent" : wiringKindName(wiring.kind);
             if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Swap && count == 2) {
                 wire.reaches = wiring.wires[static_cast<std::size_t>(1 - i)];
             } else if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Crossed) {

@@ -20,52 +20,8 @@ using report_format::checkName;
 using report_format::put;
 using report_format::putChar;
 using report_format::putLong;
-
-const char *verdictName(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Pass:
-            return "pass";
-        case Verdict::Fault:
-            return "fault";
-        case Verdict::Error:
-            return "error";
-        case Verdict::Stopped:
-            return "stopped";
-        case Verdict::NotRun:
-            return "not-run";
-    }
-    return "error";
-}
-
-const char *wiringKindName(digital::Kind kind) {
-    switch (kind) {
-        case digital::Kind::StuckLow:
-            return "stuck-low";
-        case digital::Kind::StuckHigh:
-            return "stuck-high";
-        case digital::Kind::Short:
-            return "short";
-        case digital::Kind::Swap:
-            return "swap";
-        case digital::Kind::Crossed:
-            return "crossed";
-        case digital::Kind::Open:
-            return "open";
-        case digital::Kind::NoDrive:
-            return "no-drive";
-        case digital::Kind::ReadsLow:
-            return "reads-low";
-        case digital::Kind::ReadsHigh:
-            return "reads-high";
-        case digital::Kind::NothingDriven:
-            return "nothing-driven";
-        case digital::Kind::PortConstant:
-            return "port-constant";
-        case digital::Kind::PortHeld:
-            return "port-held";
-    }
-    return "stuck-low";
-}
+using report_format::verdictName;
+using report_format::wiringKindName;
 
 const char *directionName(digital::Direction direction) {
     switch (direction) {

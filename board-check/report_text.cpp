@@ -23,22 +23,7 @@ using report_format::Out;
 using report_format::put;
 using report_format::putChar;
 using report_format::putLong;
-
-const char *verdictWord(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Pass:
-            return "PASS";
-        case Verdict::Fault:
-            return "FAULT";
-        case Verdict::Error:
-            return "ERROR";
-        case Verdict::Stopped:
-            return "STOPPED";
-        case Verdict::NotRun:
-            return "NOT RUN";
-    }
-    return "ERROR";
-}
+using report_format::verdictWord;
 
 // Control bytes would move the cursor or end the line, and bytes that are
 // no UTF-8 could start one: those are shown as \xNN, the rest as it is.

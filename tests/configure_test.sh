@@ -45,10 +45,13 @@ if configure plain; then
         grep -qF -- "-- Not registered: $left_out" "$work/plain.log" ||
             fail "the configure does not say: Not registered: $left_out"
     done
-    listed=$(cd "$work/plain" && "$(dirname "$cmake")/ctest" -N 2>&1 | grep -c 'Test *#') || true
+    # Listed once, and read through here-strings: under pipefail a grep -q
+    # that stops early would make ctest's SIGPIPE hide a match.
+    registered=$(cd "$work/plain" && "$(dirname "$cmake")/ctest" -N 2>&1) || true
+    listed=$(grep -c 'Test *#' <<< "$registered") || true
     for name in terminal.loopback_screen memcheck.failing_board install.meson_consumer package.deb \
         package.deb_lintian docs.man_pages; do
-        (cd "$work/plain" && "$(dirname "$cmake")/ctest" -N 2>&1) | grep -qF " $name" &&
+        grep -qF " $name" <<< "$registered" &&
             fail "$name is registered though its tool is missing"
     done
     [ "${listed:-0}" -gt 0 ] || fail "no test registered at all"

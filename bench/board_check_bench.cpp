@@ -229,6 +229,8 @@ void report_text(benchmark::State &state) { writeForms(state, {report::writeText
 void report_json(benchmark::State &state) { writeForms(state, {report::writeJson}); }
 void report_junit(benchmark::State &state) { writeForms(state, {report::writeJunit}); }
 void report_html(benchmark::State &state) { writeForms(state, {report::writeHtml}); }
+// A run with every record asked for: the text on standard output, then
+// --json-file, --junit, --html and --append's line, each formed anew.
 void report_every_form(benchmark::State &state) {
     writeForms(state, {report::writeText, report::writeJson, report::writeJunit, report::writeHtml,
                        report::writeJson});

@@ -12,15 +12,16 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 bool bitOf(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
 
-// Line n's bits over the seven patterns of both directions, A to B low.
-unsigned wireBits(const digital::Readings &aToB, const digital::Readings &bToA, int n) {
-    unsigned bits = 0;
+// Bit n: line n read differently in the two sets of readings, at some
+// pattern of either direction.
+unsigned differingWires(const digital::Readings &aToB, const digital::Readings &bToA,
+                        const digital::Readings &otherAToB, const digital::Readings &otherBToA) {
+    unsigned differ = 0;
     for (int p = 0; p < digital::kPatterns; ++p) {
-        bits |= static_cast<unsigned>(bitOf(aToB[at(p)], n)) << static_cast<unsigned>(p);
-        bits |= static_cast<unsigned>(bitOf(bToA[at(p)], n))
-                << static_cast<unsigned>(p + digital::kPatterns);
+        differ |= static_cast<unsigned>(aToB[at(p)] ^ otherAToB[at(p)]) |
+                  static_cast<unsigned>(bToA[at(p)] ^ otherBToA[at(p)]);
     }
-    return bits;
+    return differ;
 }
 
 bool touchesWire0(const digital::Fault &fault, bool crossingsToo) {
@@ -146,13 +147,7 @@ report::CheckResult start(report::Check check) {
 
 unsigned wrongWires(const digital::Readings &aToB, const digital::Readings &bToA) {
     const digital::Readings good = digital::goodReadings();
-    unsigned wrong = 0;
-    for (int n = 0; n < digital::kWires; ++n) {
-        if (wireBits(aToB, bToA, n) != wireBits(good, good, n)) {
-            wrong |= 1U << static_cast<unsigned>(n);
-        }
-    }
-    return wrong;
+    return differingWires(aToB, bToA, good, good);
 }
 
 void passTime(report::CheckResult &check, std::int64_t utcMs) { check.passMs = utcMs; }
@@ -185,11 +180,7 @@ void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
     }
     if (check.readingSetCount > 0) {
         const report::DigitalReadings &first = check.readings[0];
-        for (int n = 0; n < digital::kWires; ++n) {
-            if (wireBits(aToB, bToA, n) != wireBits(first.aToB, first.bToA, n)) {
-                check.changingWires |= 1U << static_cast<unsigned>(n);
-            }
-        }
+        check.changingWires |= differingWires(aToB, bToA, first.aToB, first.bToA);
     }
     for (int i = 0; i < check.readingSetCount; ++i) {
         report::DigitalReadings &seen = check.readings[at(i)];

@@ -86,9 +86,7 @@ void begin(const command_line::Options &options, report::Report &report) {
     report.untilFault = options.untilFault;
     report.passes = 0;
     report.checkCount = 0;
-    report.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    report.startedMs = utcNowMs();
 }
 
 }  // namespace
@@ -101,7 +99,8 @@ void refuse(const command_line::Options &options, report::Report &report, const 
 
 Ending run(const command_line::Options &options, report::Report &report, const Watcher &watcher) {
     begin(options, report);
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     // A soak run without --repeat has no pass limit.
     const bool soak = report.soak;
     const long passLimit = soak && !options.repeatGiven ? LONG_MAX : options.repeat;
@@ -109,8 +108,6 @@ Ending run(const command_line::Options &options, report::Report &report, const W
         watcher.started(watcher.context, report);
     }
 
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
     Clock::time_point lastProgress = start;
     const auto elapsed = [&start] {
         return std::chrono::duration<double>(Clock::now() - start).count();
@@ -179,7 +176,7 @@ Ending run(const command_line::Options &options, report::Report &report, const W
             }
         }
     }
-    report.durationUs = microsecondsSince(started);
+    report.durationUs = microsecondsSince(start);
     // A stop or an error ended the run before these checks began.
     for (int check = 0; check < report::kChecks; ++check) {
         const bool chosen = options.checks[static_cast<std::size_t>(check)];

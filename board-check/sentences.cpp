@@ -93,8 +93,7 @@ void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
         t.put(" reads ");
         t.put(level);
         t.put(" whatever is driven, in both directions: ");
-    }
-    if (fault.shared) {
+    } else {
         t.capitalize();
     }
     const bool a = has(fault.causes, digital::kLineAStuck);
@@ -132,8 +131,7 @@ void stuckOneWay(Text &t, const digital::Fault &fault, const char *level) {
         t.put(" drives it, and right when port ");
         t.put(reader);
         t.put(" drives: ");
-    }
-    if (fault.shared) {
+    } else {
         t.capitalize();
     }
     t.put("line ");
@@ -177,8 +175,7 @@ void portConstant(Text &t, const digital::Fault &fault) {
         t.put(" reads port ");
         t.put(reader);
         t.put(" right: ");
-    }
-    if (fault.shared) {
+    } else {
         t.capitalize();
     }
     if (has(fault.causes, digital::kOutputDead)) {
@@ -205,8 +202,7 @@ void nothingDriven(Text &t, const digital::Fault &fault) {
         t.put("Every wire reads ");
         t.put(levelOf(fault.pattern));
         t.put(" whatever is driven, in both directions: ");
-    }
-    if (fault.shared) {
+    } else {
         t.capitalize();
     }
     if (has(fault.causes, digital::kNoCable)) {
@@ -225,8 +221,7 @@ void portHeld(Text &t, const digital::Fault &fault) {
         t.put(" whatever is driven, and port A reads ");
         t.hex(fault.otherPattern);
         t.put(": ");
-    }
-    if (fault.shared) {
+    } else {
         t.capitalize();
     }
     t.put("no cable joins the ports, and port B's lines are held at ");

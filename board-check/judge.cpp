@@ -265,10 +265,11 @@ void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &r
     }
 }
 
-void addFailedPass(report::CheckResult &check, int status) {
+void addFailedPass(report::CheckResult &check, int status, const report::Call &call) {
     if (check.verdict != report::Verdict::Error) {
         check.verdict = report::Verdict::Error;
         check.status = status;
+        check.failedCall = call;
     }
 }
 

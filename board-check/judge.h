@@ -32,8 +32,9 @@ void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &r
                    double toleranceMv);
 
 // A pass that a failing call cut short: the check is in error, with the
-// first failing status. Its readings are not evidence.
-void addFailedPass(report::CheckResult &check, int status);
+// first failing status and the call that returned it. Its readings are not
+// evidence.
+void addFailedPass(report::CheckResult &check, int status, const report::Call &call);
 
 // A pass that a stop request cut short: the check is stopped, unless a
 // call failed. Its readings are not evidence.

@@ -64,10 +64,7 @@ bool runOnce(checks::Session &session, report::CheckResult &result, std::int64_t
                    .count();
     result.durationUs = checkNs / 1000;
     if (outcome == checks::Outcome::Failed) {
-        if (result.verdict != report::Verdict::Error) {
-            result.failedCall = session.failedCall;
-        }
-        judge::addFailedPass(result, session.status);
+        judge::addFailedPass(result, session.status, session.failedCall);
     }
     if (outcome == checks::Outcome::Stopped) {
         judge::addStoppedPass(result);

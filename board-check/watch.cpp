@@ -69,7 +69,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
         if (outcome != checks::Outcome::Done) {
             completed = outcome == checks::Outcome::Stopped && stopSignal() == 0;
             if (outcome == checks::Outcome::Failed) {
-                judge::addFailedPass(result, session.status);
+                judge::addFailedPass(result, session.status, session.failedCall);
             }
             break;
         }
@@ -90,7 +90,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
     checks::restorePorts(session, completed);
     result.calls += session.calls - before;
     if (session.restoreFailed) {
-        judge::addFailedPass(result, session.status);
+        judge::addFailedPass(result, session.status, session.failedCall);
     }
     screen.seconds = since(start);
     drawWatch(console, screen);

@@ -225,8 +225,12 @@ TEST_F(Modes, WatchInATerminalEndsWithItsReport) {
     const run::Result failed = run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", "20"}}),
                                             run::Terminal::Controlling, {"watch"});
     EXPECT_EQ(failed.exitStatus, 1);
-    EXPECT_TRUE(contains(failed.standardOutput, "digital: ERROR after 22 calls"))
+    // Call 20 is B's first write, "cbDOut 0 11 0" in the log.
+    EXPECT_TRUE(contains(failed.standardOutput, "digital: ERROR after 22 calls in "))
         << failed.standardOutput;
+    EXPECT_TRUE(contains(failed.standardOutput, " ms: cbDOut(board 0, port B, 0x00) returned 5\n"))
+        << failed.standardOutput;
+    EXPECT_EQ(readLog(logPath)[19], "cbDOut 0 11 0");
     EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);
 }
 

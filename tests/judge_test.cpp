@@ -312,6 +312,9 @@ TEST(Judge, AnalogPassesKeepTheLargestErrorOfEachChannel) {
     EXPECT_EQ(faultsOf(r.checks[0]), std::vector<std::string>{"analog-error 1 x1 intermittent"});
 }
 
+// The first call to fail in a check: the one its record names.
+const report::Call kFirstFailed{report::Operation::DOut, 0, 10, 0x55};
+
 struct RollUpCase {
     const char *name;
     std::vector<Verdict> checks;  // digital with a fault, counter, analog
@@ -343,8 +346,8 @@ TEST(Judge, TheRunsResultIsItsWorstCheckAnErrorFirst) {
                 }
             }
             if (verdict == Verdict::Error) {
-                judge::addFailedPass(result, 1002);
-                judge::addFailedPass(result, 7);
+                judge::addFailedPass(result, 1002, kFirstFailed);
+                judge::addFailedPass(result, 7, report::Call{});
             }
         }
         judge::conclude(r);
@@ -353,6 +356,11 @@ TEST(Judge, TheRunsResultIsItsWorstCheckAnErrorFirst) {
             EXPECT_EQ(r.checks[i].verdict, c.checks[i]) << "check " << i;
             EXPECT_EQ(r.checks[i].status, c.checks[i] == Verdict::Error ? 1002 : 0)
                 << "the first failing status";
+            if (c.checks[i] == Verdict::Error) {
+                EXPECT_EQ(r.checks[i].failedCall.operation, report::Operation::DOut)
+                    << "the call that returned it";
+                EXPECT_EQ(r.checks[i].failedCall.value, 0x55);
+            }
         }
     }
 }

@@ -2,23 +2,21 @@
 // against text written out here by hand.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cctype>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "report.h"
 #include "report_writers.h"
 #include "sentences.h"
+#include "written_report.h"
 
 namespace {
 
@@ -117,44 +115,6 @@ constexpr digital::Readings kReadAToB = {0x00, 0x49, 0x85, 0x36, 0x38, 0xC0, 0xF
 constexpr digital::Readings kReadBToA = {0x10, 0x5B, 0x97, 0x24, 0x2A, 0xD2, 0xEF};
 
 // --- Reading them back ------------------------------------------------------
-
-// A file of this run's own: tmpfile() under Wine names its files so that
-// test processes running side by side collide.
-std::FILE *ownFile(std::string &path) {
-    static std::random_device seed;
-    static std::mt19937_64 names(
-        seed() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = testing::TempDir() + "report-" + std::to_string(names()) + ".txt";
-        if (std::FILE *file = std::fopen(path.c_str(), "w+bx"); file != nullptr) {
-            return file;
-        }
-    }
-    return nullptr;
-}
-
-std::string written(void (*write)(std::FILE *, const report::Report &), const report::Report &r) {
-    std::string path;
-    std::FILE *file = ownFile(path);
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) {
-        return "";
-    }
-    write(file, r);
-    EXPECT_EQ(std::ferror(file), 0);
-    std::rewind(file);
-    std::string text;
-    std::array<char, 4096> buffer{};
-    std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
-    while (n > 0) {
-        text.append(buffer.data(), n);
-        n = std::fread(buffer.data(), 1, buffer.size(), file);
-    }
-    static_cast<void>(std::fclose(file));
-    static_cast<void>(std::remove(path.c_str()));
-    return text;
-}
 
 std::string textOf(const report::Report &r) { return written(report::writeText, r); }
 std::string jsonOf(const report::Report &r) { return written(report::writeJson, r); }

@@ -3,7 +3,7 @@
 // and the live screens, each against text written out by hand.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -11,31 +11,9 @@
 #include "progress.h"
 #include "report_writers.h"
 #include "watch_screen.h"
+#include "written_report.h"
 
 namespace {
-
-// A report written to a file of this test's own and read back.
-std::string written(void (*write)(std::FILE *, const report::Report &), const report::Report &r) {
-    static int count = 0;
-    const std::string path = testing::TempDir() + "soak-watch-" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(&count)) + "-" +
-                             std::to_string(count++) + ".txt";
-    std::FILE *file = std::fopen(path.c_str(), "w+b");
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) {
-        return "";
-    }
-    write(file, r);
-    std::rewind(file);
-    std::string text;
-    std::array<char, 4096> buffer{};
-    for (std::size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-        text.append(buffer.data(), n);
-    }
-    static_cast<void>(std::fclose(file));
-    static_cast<void>(std::remove(path.c_str()));
-    return text;
-}
 
 bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;

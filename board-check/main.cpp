@@ -167,6 +167,16 @@ int holdOnConsole(const command_line::Options &options, const report::Report &re
     return 0;
 }
 
+// Whether what went to standard output reached it; says so when it did not,
+// since a usage nobody could read is no answer.
+bool wroteStandardOutput(const char *what) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    static_cast<void>(std::fprintf(stderr, "board-check: could not write %s\n", what));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -176,10 +186,10 @@ int main(int argc, char **argv) {
     switch (options.action) {
         case command_line::Action::Help:
             static_cast<void>(std::fputs(command_line::usage(), stdout));
-            return 0;
+            return wroteStandardOutput("the usage") ? 0 : 1;
         case command_line::Action::Version:
             static_cast<void>(std::printf("board-check %s\n", BOARD_CHECK_VERSION));
-            return 0;
+            return wroteStandardOutput("the version") ? 0 : 1;
         case command_line::Action::UsageError:
             static_cast<void>(std::fprintf(stderr,
                                            "board-check: %s (board-check --help shows the usage)\n",

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -230,6 +231,14 @@ TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
         const run::Result result = run::program(kProgram, {}, run::Terminal::None, {"--json"}, to);
         EXPECT_EQ(result.exitStatus, 1) << "a pass nobody could read is no pass";
         EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
+    }
+    for (const auto &[option, what] :
+         {std::pair{"--help", "the usage"}, {"--version", "the version"}}) {
+        SCOPED_TRACE(option);
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {option}, "/dev/full");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, std::string("board-check: could not write ") + what + "\n");
     }
     // The report files asked for are written all the same.
     const std::string file = work.path + "/r.json";

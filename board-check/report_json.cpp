@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -19,24 +21,86 @@ namespace {
 using report_format::checkName;
 using report_format::put;
 using report_format::putChar;
-using report_format::putLong;
 using report_format::verdictName;
 using report_format::wiringKindName;
 
-const char *directionName(digital::Direction direction) {
-    switch (direction) {
-        case digital::Direction::Both:
-            return "both";
-        case digital::Direction::AToB:
-            return "a-to-b";
-        case digital::Direction::BToA:
-            return "b-to-a";
+// --- The writer: it places its own separators -------------------------------
+
+// Deeper than any report nests (report, checks, a check, its faults, a
+// fault, its alternatives, one of them, its faults, their wires).
+constexpr int kMaxDepth = 12;
+
+// Where the document is: how deep, whether each open object or array has a
+// member yet, and whether a key waits for its value.
+struct Json {
+    std::FILE *out;
+    int depth = 0;
+    std::array<bool, kMaxDepth + 1> hasMember{};
+    bool afterKey = false;
+};
+
+// Before every value and key: ", " after an earlier member, nothing after a
+// key or for the first.
+void separate(Json &json) {
+    if (json.afterKey) {
+        json.afterKey = false;
+        return;
     }
-    return "both";
+    auto &has = json.hasMember[static_cast<std::size_t>(json.depth)];
+    if (has) {
+        put(json.out, ", ");
+    }
+    has = true;
 }
 
-void putString(std::FILE *out, const char *text, std::size_t length) {
+void enter(Json &json, char bracket) {
+    separate(json);
+    putChar(json.out, bracket);
+    json.depth = std::min(json.depth + 1, kMaxDepth);
+    json.hasMember[static_cast<std::size_t>(json.depth)] = false;
+}
+
+void leave(Json &json, char bracket) {
+    json.depth = std::max(json.depth - 1, 0);
+    putChar(json.out, bracket);
+}
+
+void beginObject(Json &json) { enter(json, '{'); }
+void endObject(Json &json) { leave(json, '}'); }
+void beginArray(Json &json) { enter(json, '['); }
+void endArray(Json &json) { leave(json, ']'); }
+
+// Keys are the writer's own words, never outside text.
+void key(Json &json, const char *name) {
+    separate(json);
+    putChar(json.out, '"');
+    put(json.out, name);
+    put(json.out, "\": ");
+    json.afterKey = true;
+}
+
+// A value written as it stands: a number's text, true, false or null.
+void literal(Json &json, const char *text) {
+    separate(json);
+    put(json.out, text);
+}
+
+void number(Json &json, long value) {
+    separate(json);
+    report_format::putLong(json.out, value);
+}
+
+void unsignedNumber(Json &json, unsigned long value) {
+    separate(json);
+    report_format::putUnsigned(json.out, value);
+}
+
+void boolean(Json &json, bool value) { literal(json, value ? "true" : "false"); }
+
+void string(Json &json, const char *text, std::size_t length) {
+    separate(json);
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    std::FILE *out = json.out;
     putChar(out, '"');
     std::size_t i = 0;
     while (i < length) {
@@ -68,139 +132,132 @@ void putString(std::FILE *out, const char *text, std::size_t length) {
     putChar(out, '"');
 }
 
+void string(Json &json, const char *text) { string(json, text, std::strlen(text)); }
+
+void string(Json &json, const report_format::Text &text) {
+    string(json, text.bytes.data(), text.length);
+}
+
 // A string that may be empty, for null.
 template <std::size_t Size>
-void putOptional(std::FILE *out, const std::array<char, Size> &text) {
+void optionalString(Json &json, const std::array<char, Size> &text) {
     const auto *end = std::find(text.begin(), text.end(), '\0');
     const auto length = static_cast<std::size_t>(end - text.begin());
     if (length == 0) {
-        put(out, "null");
+        literal(json, "null");
     } else {
-        putString(out, text.data(), length);
+        string(json, text.data(), length);
     }
 }
 
-void putKey(std::FILE *out, const char *key) {
-    putChar(out, '"');
-    put(out, key);
-    put(out, "\": ");
-}
-
-void putName(std::FILE *out, const char *key, const char *value) {
-    putKey(out, key);
-    putChar(out, '"');
-    put(out, value);
-    putChar(out, '"');
-}
-
-void putMv(std::FILE *out, double value) {
+void millivolts(Json &json, double value) {
     report_format::Fixed text{};
-    put(out, report_format::formatFixed(text, value, 3, false) ? text.data() : "null");
+    literal(json, report_format::formatFixed(text, value, 3, false) ? text.data() : "null");
 }
+
+void seconds(Json &json, std::int64_t us) {
+    separate(json);
+    report_format::putSeconds(json.out, us);
+}
+
+void utc(Json &json, std::int64_t ms) { string(json, report_format::formatUtc(ms, true).data()); }
 
 template <typename Array>
-void putInts(std::FILE *out, const Array &values, int count) {
-    putChar(out, '[');
+void numbers(Json &json, const Array &values, int count) {
+    beginArray(json);
     for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            put(out, ", ");
-        }
-        putLong(out, static_cast<long>(values[static_cast<std::size_t>(i)]));
+        number(json, static_cast<long>(values[static_cast<std::size_t>(i)]));
     }
-    putChar(out, ']');
+    endArray(json);
 }
 
-// Bit s as step s + 1: [3, 4, 5].
-void putSteps(std::FILE *out, unsigned steps) {
-    putChar(out, '[');
-    bool first = true;
-    for (int step = 0; step < 32; ++step) {
-        if (((steps >> static_cast<unsigned>(step)) & 1U) != 0) {
-            put(out, first ? "" : ", ");
-            putLong(out, step + 1);
-            first = false;
+// The numbers of the set bits, each plus `first`: bits 2, 3, 4 as [3, 4, 5]
+// with a first of 1.
+void bitNumbers(Json &json, unsigned bits, int count, int first) {
+    beginArray(json);
+    for (int n = 0; n < count; ++n) {
+        if (((bits >> static_cast<unsigned>(n)) & 1U) != 0) {
+            number(json, n + first);
         }
     }
-    putChar(out, ']');
+    endArray(json);
 }
 
 // Names for bits, in the order of their bits.
-void putNames(std::FILE *out, const char *key, unsigned bits,
-              std::initializer_list<const char *> names) {
-    put(out, ", ");
-    putKey(out, key);
-    putChar(out, '[');
+void bitNames(Json &json, unsigned bits, std::initializer_list<const char *> names) {
+    beginArray(json);
     unsigned bit = 1;
-    bool first = true;
     for (const char *name : names) {
         if ((bits & bit) != 0) {
-            put(out, first ? "\"" : ", \"");
-            put(out, name);
-            putChar(out, '"');
-            first = false;
+            string(json, name);
         }
         bit <<= 1U;
     }
-    putChar(out, ']');
+    endArray(json);
+}
+
+// --- The report's parts -------------------------------------------------------
+
+const char *directionName(digital::Direction direction) {
+    switch (direction) {
+        case digital::Direction::Both:
+            return "both";
+        case digital::Direction::AToB:
+            return "a-to-b";
+        case digital::Direction::BToA:
+            return "b-to-a";
+    }
+    return "both";
+}
+
+void causesMember(Json &json, unsigned bits) {
+    key(json, "causes");
+    bitNames(
+        json, bits,
+        {"line-a-stuck", "line-b-stuck", "wire-open", "output-dead", "input-dead", "no-cable"});
 }
 
 // The line a one-way fault of one line is on: "A5", "B6".
-void putLine(std::FILE *out, const digital::Fault &fault) {
+void lineMember(Json &json, const digital::Fault &fault) {
     const bool aDrives = fault.direction == digital::Direction::AToB;
     // A dead output is the driving port's line; a stuck input the reading port's.
     const bool onA = fault.kind == digital::Kind::NoDrive ? aDrives : !aDrives;
-    put(out, ", ");
-    putKey(out, "line");
-    putChar(out, '"');
-    putChar(out, onA ? 'A' : 'B');
-    putLong(out, onA ? fault.wires[0] : fault.to[0]);
-    putChar(out, '"');
+    std::array<char, 16> name{};
+    static_cast<void>(std::snprintf(name.data(), name.size(), "%c%d", onA ? 'A' : 'B',
+                                    onA ? fault.wires[0] : fault.to[0]));
+    key(json, "line");
+    string(json, name.data());
 }
 
 // What the readings left of a fault's causes, and a whole port's pattern.
-void putWiringEvidence(std::FILE *out, const digital::Fault &fault) {
+void wiringEvidence(Json &json, const digital::Fault &fault) {
     switch (fault.kind) {
         case digital::Kind::StuckLow:
         case digital::Kind::StuckHigh:
-            putNames(out, "causes", fault.causes,
-                     {"line-a-stuck", "line-b-stuck", "wire-open", "output-dead", "input-dead",
-                      "no-cable"});
+            causesMember(json, fault.causes);
             break;
         case digital::Kind::Short:
-            putNames(out, "settle", fault.settle, {"low", "high", "wire"});
+            key(json, "settle");
+            bitNames(json, fault.settle, {"low", "high", "wire"});
             if ((fault.settle & digital::kSettleWire) != 0) {
-                put(out, ", ");
-                putKey(out, "winners");
-                putChar(out, '[');
-                bool first = true;
-                for (int n = 0; n < digital::kWires; ++n) {
-                    if (((fault.winners >> static_cast<unsigned>(n)) & 1U) != 0) {
-                        put(out, first ? "" : ", ");
-                        putLong(out, n);
-                        first = false;
-                    }
-                }
-                putChar(out, ']');
+                key(json, "winners");
+                bitNumbers(json, fault.winners, digital::kWires, 0);
             }
             break;
         case digital::Kind::NoDrive:
         case digital::Kind::ReadsLow:
         case digital::Kind::ReadsHigh:
-            putLine(out, fault);
+            lineMember(json, fault);
             break;
         case digital::Kind::NothingDriven:
         case digital::Kind::PortConstant:
         case digital::Kind::PortHeld:
-            putNames(out, "causes", fault.causes,
-                     {"line-a-stuck", "line-b-stuck", "wire-open", "output-dead", "input-dead",
-                      "no-cable"});
-            put(out, ", ");
-            putKey(out, "pattern");
-            putLong(out, fault.pattern);
+            causesMember(json, fault.causes);
+            key(json, "pattern");
+            number(json, fault.pattern);
             if (fault.kind == digital::Kind::PortHeld) {
-                put(out, ", ");
-                putKey(out, "other_pattern");
-                putLong(out, fault.otherPattern);
+                key(json, "other_pattern");
+                number(json, fault.otherPattern);
             }
             break;
         case digital::Kind::Swap:
@@ -210,372 +267,331 @@ void putWiringEvidence(std::FILE *out, const digital::Fault &fault) {
     }
 }
 
-void putWiring(std::FILE *out, const digital::Fault &fault) {
+// A wiring fault's members, inside its object.
+void wiringMembers(Json &json, const digital::Fault &fault) {
     const int count = std::clamp(fault.wireCount, 0, digital::kWires);
-    putName(out, "kind", wiringKindName(fault.kind));
-    put(out, ", ");
-    putKey(out, "wires");
-    putInts(out, fault.wires, count);
+    key(json, "kind");
+    string(json, wiringKindName(fault.kind));
+    key(json, "wires");
+    numbers(json, fault.wires, count);
     if (fault.kind == digital::Kind::Crossed) {
-        put(out, ", ");
-        putKey(out, "to");
-        putInts(out, fault.to, count);
+        key(json, "to");
+        numbers(json, fault.to, count);
     }
-    put(out, ", ");
-    putName(out, "direction", directionName(fault.direction));
-    putWiringEvidence(out, fault);
+    key(json, "direction");
+    string(json, directionName(fault.direction));
+    wiringEvidence(json, fault);
 }
 
-// A soak run's times of a fault.
-void putSeen(std::FILE *out, const Fault &fault) {
-    put(out, ", ");
-    putName(out, "first_seen", report_format::formatUtc(fault.firstSeenMs, true).data());
-    put(out, ", ");
-    putName(out, "last_seen", report_format::formatUtc(fault.lastSeenMs, true).data());
-}
-
-// The sentence the text report shows for the fault.
-void putText(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
+// The sentence the text report shows for the fault, and a soak run's times
+// of it.
+void sentenceAndTimes(Json &json, const Fault &fault, const CheckResult &check,
+                      const Report &report) {
     report_format::Text text;
     writeFaultSentence(text, fault, check, report);
-    put(out, ", ");
-    putKey(out, "text");
-    putString(out, text.bytes.data(), text.length);
+    key(json, "text");
+    string(json, text);
+    if (report.soak) {
+        key(json, "first_seen");
+        utc(json, fault.firstSeenMs);
+        key(json, "last_seen");
+        utc(json, fault.lastSeenMs);
+    }
 }
 
-void putExplanation(std::FILE *out, const digital::Explanation &e) {
-    putChar(out, '[');
+// The patterns driven and what each direction read, under the keys given.
+void drivenAndRead(Json &json, const digital::Readings &aToB, const digital::Readings &bToA,
+                   const std::array<const char *, 2> &keys) {
+    key(json, "driven");
+    numbers(json, digital::kDriven, digital::kPatterns);
+    key(json, keys[0]);
+    numbers(json, aToB, digital::kPatterns);
+    key(json, keys[1]);
+    numbers(json, bToA, digital::kPatterns);
+}
+
+void explanationArray(Json &json, const digital::Explanation &e) {
+    beginArray(json);
     const int count = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
     for (int i = 0; i < count; ++i) {
-        put(out, i == 0 ? "{" : ", {");
         const digital::Fault &fault = e.faults[static_cast<std::size_t>(i)];
-        putWiring(out, fault);
+        beginObject(json);
+        wiringMembers(json, fault);
         report_format::Text text;
         sentences::wiringSentence(text, fault);
-        put(out, ", ");
-        putKey(out, "text");
-        putString(out, text.bytes.data(), text.length);
-        putChar(out, '}');
+        key(json, "text");
+        string(json, text);
+        endObject(json);
     }
-    putChar(out, ']');
+    endArray(json);
 }
 
 // Several explanations, each whole; or none, with what was read.
-void putDiagnosis(std::FILE *out, const Fault &fault, const digital::Diagnosis &diagnosis) {
+void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &found) {
     if (fault.kind == Kind::WiringAmbiguous) {
-        putName(out, "kind", "ambiguous");
-        put(out, ", ");
-        putKey(out, "alternatives");
-        putChar(out, '[');
-        const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+        key(json, "kind");
+        string(json, "ambiguous");
+        key(json, "alternatives");
+        beginArray(json);
+        const int count = std::clamp(found.alternativeCount, 0, digital::kMaxAlternatives);
         for (int a = 0; a < count; ++a) {
-            put(out, a == 0 ? "" : ", ");
-            putExplanation(out, diagnosis.alternatives[static_cast<std::size_t>(a)]);
+            explanationArray(json, found.alternatives[static_cast<std::size_t>(a)]);
         }
-        putChar(out, ']');
+        endArray(json);
         return;
     }
-    putName(out, "kind", "unexplained");
-    put(out, ", ");
-    putKey(out, "wires");
-    std::array<int, digital::kWires> wires{};
-    int count = 0;
+    key(json, "kind");
+    string(json, "unexplained");
+    key(json, "wires");
+    unsigned wrong = 0;
     for (int n = 0; n < digital::kWires; ++n) {
-        const bool left = ((diagnosis.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
-        if (!left && (digital::misread(diagnosis.aToB, n) != 0 ||
-                      digital::misread(diagnosis.bToA, n) != 0)) {
-            wires[static_cast<std::size_t>(count++)] = n;
+        if (digital::misread(found.aToB, n) != 0 || digital::misread(found.bToA, n) != 0) {
+            wrong |= 1U << static_cast<unsigned>(n);
         }
     }
-    putInts(out, wires, count);
-    put(out, ", ");
-    putKey(out, "driven");
-    putInts(out, digital::kDriven, digital::kPatterns);
-    put(out, ", ");
-    putKey(out, "read_a_to_b");
-    putInts(out, diagnosis.aToB, digital::kPatterns);
-    put(out, ", ");
-    putKey(out, "read_b_to_a");
-    putInts(out, diagnosis.bToA, digital::kPatterns);
+    bitNumbers(json, wrong & ~found.ignoredWires, digital::kWires, 0);
+    drivenAndRead(json, found.aToB, found.bToA, {"read_a_to_b", "read_b_to_a"});
 }
 
-void putFault(std::FILE *out, const Fault &fault, const CheckResult &check, const Report &report) {
-    putChar(out, '{');
-    switch (fault.kind) {
+void channelKey(Json &json, const Fault &fault) {
+    key(json, "channel");
+    number(json, fault.channel);
+}
+
+void errorKey(Json &json, const Fault &fault) {
+    key(json, "error_mv");
+    millivolts(json, fault.errorMv);
+}
+
+void faultObject(Json &json, const Fault &f, const CheckResult &check, const Report &report) {
+    beginObject(json);
+    switch (f.kind) {
         case Kind::Wiring:
-            putWiring(out, fault.wiring);
+            wiringMembers(json, f.wiring);
             break;
         case Kind::WiringAmbiguous:
         case Kind::WiringUnexplained:
-            putDiagnosis(out, fault, check.diagnosis);
+            diagnosisMembers(json, f, check.diagnosis);
             break;
-        case Kind::Intermittent:
-            putName(out, "kind", "intermittent");
-            put(out, ", ");
-            putKey(out, "wires");
-            putInts(out, fault.wiring.wires,
-                    std::clamp(fault.wiring.wireCount, 0, digital::kWires));
-            put(out, ", ");
-            putKey(out, "passes_wrong");
-            putInts(out, fault.passesWrong, std::clamp(fault.wiring.wireCount, 0, digital::kWires));
-            putText(out, fault, check, report);
-            if (report.soak) {
-                putSeen(out, fault);
-            }
-            putChar(out, '}');
+        case Kind::Intermittent: {
+            const int count = std::clamp(f.wiring.wireCount, 0, digital::kWires);
+            key(json, "kind");
+            string(json, "intermittent");
+            key(json, "wires");
+            numbers(json, f.wiring.wires, count);
+            key(json, "passes_wrong");
+            numbers(json, f.passesWrong, count);
+            sentenceAndTimes(json, f, check, report);
+            endObject(json);
             return;
+        }
         case Kind::CounterMiscount:
-            putName(out, "kind", "counter-miscount");
-            put(out, ", ");
-            putKey(out, "expected");
-            putLong(out, kExpectedEdges);
-            put(out, ", ");
-            putKey(out, "counted");
-            report_format::putUnsigned(out, fault.counted);
+            key(json, "kind");
+            string(json, "counter-miscount");
+            key(json, "expected");
+            number(json, kExpectedEdges);
+            key(json, "counted");
+            unsignedNumber(json, f.counted);
             break;
         case Kind::CounterNoClear:
-            putName(out, "kind", "counter-no-clear");
-            put(out, ", ");
-            putKey(out, "counted");
-            report_format::putUnsigned(out, fault.counted);
+            key(json, "kind");
+            string(json, "counter-no-clear");
+            key(json, "counted");
+            unsignedNumber(json, f.counted);
             break;
         case Kind::AnalogCrossed:
-            putName(out, "kind", "analog-crossed");
-            put(out, ", ");
-            putKey(out, "channels");
-            put(out, "[0, 1]");
+            key(json, "kind");
+            string(json, "analog-crossed");
+            key(json, "channels");
+            bitNumbers(json, 0x3U, kAnalogChannels, 0);
             break;
         case Kind::AnalogOpen:
-            putName(out, "kind", "analog-open");
-            put(out, ", ");
-            putKey(out, "channel");
-            putLong(out, fault.channel);
+            key(json, "kind");
+            string(json, "analog-open");
+            channelKey(json, f);
             break;
         case Kind::AnalogError:
-            putName(out, "kind", "analog-error");
-            put(out, ", ");
-            putKey(out, "channel");
-            putLong(out, fault.channel);
-            put(out, ", ");
-            putKey(out, "error_mv");
-            putMv(out, fault.errorMv);
+            key(json, "kind");
+            string(json, "analog-error");
+            channelKey(json, f);
+            errorKey(json, f);
             break;
         case Kind::AnalogOutOfRange:
-            putName(out, "kind", "analog-out-of-range");
-            put(out, ", ");
-            putKey(out, "channel");
-            putLong(out, fault.channel);
-            put(out, ", ");
-            putKey(out, "steps_at_top");
-            putSteps(out, fault.stepsAtTop);
-            put(out, ", ");
-            putKey(out, "steps_at_bottom");
-            putSteps(out, fault.stepsAtBottom);
-            put(out, ", ");
-            putKey(out, "error_mv");
-            putMv(out, fault.errorMv);
+            key(json, "kind");
+            string(json, "analog-out-of-range");
+            channelKey(json, f);
+            key(json, "steps_at_top");
+            bitNumbers(json, f.stepsAtTop, 32, 1);
+            key(json, "steps_at_bottom");
+            bitNumbers(json, f.stepsAtBottom, 32, 1);
+            errorKey(json, f);
             break;
     }
-    put(out, ", ");
-    putKey(out, "passes");
-    putLong(out, fault.passes);
-    if (fault.intermittent) {
-        put(out, ", ");
-        putKey(out, "intermittent");
-        put(out, "true");
+    key(json, "passes");
+    number(json, f.passes);
+    if (f.intermittent) {
+        key(json, "intermittent");
+        boolean(json, true);
     }
-    putText(out, fault, check, report);
-    if (report.soak) {
-        putSeen(out, fault);
-    }
-    putChar(out, '}');
+    sentenceAndTimes(json, f, check, report);
+    endObject(json);
 }
 
 // Each distinct set of the digital check's readings, with its passes.
-void putReadings(std::FILE *out, const CheckResult &check) {
-    put(out, ", ");
-    putKey(out, "readings");
-    putChar(out, '[');
+void readingsMember(Json &json, const CheckResult &check) {
+    key(json, "readings");
+    beginArray(json);
     for (int i = 0; i < std::clamp(check.readingSetCount, 0, kMaxReadingSets); ++i) {
         const DigitalReadings &set = check.readings[static_cast<std::size_t>(i)];
-        put(out, i == 0 ? "{" : ", {");
-        putKey(out, "passes");
-        putLong(out, set.passes);
-        put(out, ", ");
-        putKey(out, "driven");
-        putInts(out, digital::kDriven, digital::kPatterns);
-        put(out, ", ");
-        putKey(out, "a_to_b");
-        putInts(out, set.aToB, digital::kPatterns);
-        put(out, ", ");
-        putKey(out, "b_to_a");
-        putInts(out, set.bToA, digital::kPatterns);
-        putChar(out, '}');
+        beginObject(json);
+        key(json, "passes");
+        number(json, set.passes);
+        drivenAndRead(json, set.aToB, set.bToA, {"a_to_b", "b_to_a"});
+        endObject(json);
     }
-    putChar(out, ']');
+    endArray(json);
     if (check.passesNotKept > 0) {
-        put(out, ", ");
-        putKey(out, "readings_not_kept");
-        putLong(out, check.passesNotKept);
+        key(json, "readings_not_kept");
+        number(json, check.passesNotKept);
     }
 }
 
-void putCheck(std::FILE *out, const CheckResult &check, const Report &report) {
-    putChar(out, '{');
-    putName(out, "name", checkName(check.check));
-    put(out, ", ");
-    putName(out, "result", verdictName(check.verdict));
-    put(out, ", ");
-    putKey(out, "calls");
-    putLong(out, check.calls);
-    put(out, ", ");
-    putKey(out, "duration_s");
-    report_format::putSeconds(out, check.durationUs);
-    if (check.verdict == Verdict::Error) {
-        put(out, ", ");
-        putKey(out, "status");
-        putLong(out, check.status);
-        if (check.failedCall.operation != Operation::None) {
-            report_format::Text call;
-            writeCall(call, check.failedCall);
-            put(out, ", ");
-            putKey(out, "call");
-            putString(out, call.bytes.data(), call.length);
-        }
-        const char *name = report.simulated ? simulatedStatusName(check.status) : nullptr;
-        if (name != nullptr) {
-            put(out, ", ");
-            putName(out, "status_name", name);
-        }
+void errorMembers(Json &json, const CheckResult &check, const Report &report) {
+    key(json, "status");
+    number(json, check.status);
+    if (check.failedCall.operation != Operation::None) {
+        report_format::Text call;
+        writeCall(call, check.failedCall);
+        key(json, "call");
+        string(json, call);
     }
-    if (check.check == Check::Analog) {
-        put(out, ", ");
-        putKey(out, "tolerance_mv");
-        putMv(out, report.toleranceMv);
-        put(out, ", ");
-        putKey(out, "channels");
-        putChar(out, '[');
-        for (int channel = 0; channel < kAnalogChannels; ++channel) {
-            put(out, channel == 0 ? "{" : ", {");
-            putKey(out, "channel");
-            putLong(out, channel);
-            put(out, ", ");
-            putKey(out, "worst_error_mv");
-            putMv(out, check.worstErrorMv[static_cast<std::size_t>(channel)]);
-            putChar(out, '}');
-        }
-        putChar(out, ']');
+    const char *name = report.simulated ? simulatedStatusName(check.status) : nullptr;
+    if (name != nullptr) {
+        key(json, "status_name");
+        string(json, name);
     }
-    put(out, ", ");
-    putKey(out, "faults");
-    putChar(out, '[');
-    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
-    for (int i = 0; i < faultCount; ++i) {
-        if (i > 0) {
-            put(out, ", ");
-        }
-        putFault(out, check.faults[static_cast<std::size_t>(i)], check, report);
+}
+
+void analogChannels(Json &json, const CheckResult &check, const Report &report) {
+    key(json, "tolerance_mv");
+    millivolts(json, report.toleranceMv);
+    key(json, "channels");
+    beginArray(json);
+    for (int channel = 0; channel < kAnalogChannels; ++channel) {
+        beginObject(json);
+        key(json, "channel");
+        number(json, channel);
+        key(json, "worst_error_mv");
+        millivolts(json, check.worstErrorMv[static_cast<std::size_t>(channel)]);
+        endObject(json);
     }
-    putChar(out, ']');
-    if (check.check == Check::Digital) {
-        putReadings(out, check);
+    endArray(json);
+}
+
+void checkObject(Json &json, const CheckResult &c, const Report &report) {
+    beginObject(json);
+    key(json, "name");
+    string(json, checkName(c.check));
+    key(json, "result");
+    string(json, verdictName(c.verdict));
+    key(json, "calls");
+    number(json, c.calls);
+    key(json, "duration_s");
+    seconds(json, c.durationUs);
+    if (c.verdict == Verdict::Error) {
+        errorMembers(json, c, report);
     }
-    if (check.nothingDriven) {
-        put(out, ", ");
-        putKey(out, "nothing_driven");
-        put(out, "true");
+    if (c.check == Check::Analog) {
+        analogChannels(json, c, report);
     }
-    if (report.watch && check.check == Check::Digital) {
-        put(out, ", ");
-        putKey(out, "cycles_wrong");
-        putInts(out, check.wrongPasses, digital::kWires);
+    key(json, "faults");
+    beginArray(json);
+    for (int i = 0; i < std::clamp(c.faultCount, 0, kMaxFaults); ++i) {
+        faultObject(json, c.faults[static_cast<std::size_t>(i)], c, report);
     }
-    if (check.dependsOnFaultyWire0) {
-        put(out, ", ");
-        putKey(out, "depends_on_wires");
-        put(out, "[0]");
+    endArray(json);
+    if (c.check == Check::Digital) {
+        readingsMember(json, c);
     }
-    putChar(out, '}');
+    if (c.nothingDriven) {
+        key(json, "nothing_driven");
+        boolean(json, true);
+    }
+    if (report.watch && c.check == Check::Digital) {
+        key(json, "cycles_wrong");
+        numbers(json, c.wrongPasses, digital::kWires);
+    }
+    if (c.dependsOnFaultyWire0) {
+        key(json, "depends_on_wires");
+        bitNumbers(json, 0x1U, digital::kWires, 0);
+    }
+    endObject(json);
+}
+
+// A count that is null when nothing sets it.
+void countOrNull(Json &json, long value) {
+    if (value > 0) {
+        number(json, value);
+    } else {
+        literal(json, "null");
+    }
 }
 
 }  // namespace
 
 void writeJson(std::FILE *out, const Report &report) {
-    putChar(out, '{');
-    putKey(out, "format");
-    putLong(out, kJsonFormat);
-    put(out, ", ");
-    putKey(out, "version");
-    putString(out, report.version, std::strlen(report.version));
-    put(out, ", ");
-    putName(out, "started", report_format::formatUtc(report.startedMs, true).data());
-    put(out, ", ");
-    putKey(out, "serial");
-    putOptional(out, report.serial);
-    put(out, ", ");
-    putKey(out, "station");
-    putOptional(out, report.station);
-    put(out, ", ");
-    putKey(out, "operator");
-    putOptional(out, report.operatorName);
-    put(out, ", ");
-    putKey(out, "board");
-    putLong(out, report.board);
-    put(out, ", ");
-    putKey(out, "library");
-    putOptional(out, report.library);
-    put(out, ", ");
-    putKey(out, "simulated");
-    put(out, report.simulated ? "true" : "false");
-    put(out, ", ");
-    putKey(out, "repeat");
-    if (report.repeat > 0) {
-        putLong(out, report.repeat);
-    } else {
-        put(out, "null");
-    }
+    Json json{out};
+    beginObject(json);
+    key(json, "format");
+    number(json, kJsonFormat);
+    key(json, "version");
+    string(json, report.version);
+    key(json, "started");
+    utc(json, report.startedMs);
+    key(json, "serial");
+    optionalString(json, report.serial);
+    key(json, "station");
+    optionalString(json, report.station);
+    key(json, "operator");
+    optionalString(json, report.operatorName);
+    key(json, "board");
+    number(json, report.board);
+    key(json, "library");
+    optionalString(json, report.library);
+    key(json, "simulated");
+    boolean(json, report.simulated);
+    key(json, "repeat");
+    countOrNull(json, report.repeat);
     if (report.watch) {
-        put(out, ", ");
-        putName(out, "mode", "watch");
-        put(out, ", ");
-        putKey(out, "cycles");
-        putLong(out, report.cycles);
+        key(json, "mode");
+        string(json, "watch");
+        key(json, "cycles");
+        number(json, report.cycles);
     }
     if (report.soak) {
-        put(out, ", ");
-        putKey(out, "for_seconds");
-        if (report.forSeconds > 0) {
-            putLong(out, report.forSeconds);
-        } else {
-            put(out, "null");
-        }
-        put(out, ", ");
-        putKey(out, "until_fault");
-        put(out, report.untilFault ? "true" : "false");
-        put(out, ", ");
-        putKey(out, "passes");
-        putLong(out, report.passes);
+        key(json, "for_seconds");
+        countOrNull(json, report.forSeconds);
+        key(json, "until_fault");
+        boolean(json, report.untilFault);
+        key(json, "passes");
+        number(json, report.passes);
     }
-    put(out, ", ");
-    putName(out, "result", verdictName(report.result));
-    put(out, ", ");
+    key(json, "result");
+    string(json, verdictName(report.result));
     if (report.error[0] != '\0') {
-        putName(out, "error", report.error.data());
-        put(out, ", ");
+        key(json, "error");
+        string(json, report.error.data());
     }
-    putKey(out, "duration_s");
-    report_format::putSeconds(out, report.durationUs);
-    put(out, ", ");
-    putKey(out, "checks");
-    putChar(out, '[');
-    const int checkCount = std::clamp(report.checkCount, 0, kChecks);
-    for (int i = 0; i < checkCount; ++i) {
-        if (i > 0) {
-            put(out, ", ");
-        }
-        putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+    key(json, "duration_s");
+    seconds(json, report.durationUs);
+    key(json, "checks");
+    beginArray(json);
+    for (int i = 0; i < std::clamp(report.checkCount, 0, kChecks); ++i) {
+        checkObject(json, report.checks[static_cast<std::size_t>(i)], report);
     }
-    put(out, "]}\n");
+    endArray(json);
+    endObject(json);
+    putChar(out, '\n');
 }
 
 }  // namespace report

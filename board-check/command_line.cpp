@@ -556,6 +556,8 @@ const ModeName *findMode(const char *argument) {
     return nullptr;
 }
 
+bool samePath(const char *first, const char *second) { return std::strcmp(first, second) == 0; }
+
 constexpr const char *kHoldNeeds =
     "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal or 0x hex, "
     "such as A=0x08";
@@ -745,6 +747,16 @@ Options parse(int argc, const char *const *argv) {
     if (options.mode == Mode::Hold && !holdNamed) {
         return usageError(kHoldNeeds, nullptr);
     }
+    if (!checkNamed) {
+        options.checks[static_cast<std::size_t>(report::Check::Digital)] = true;
+    }
+    return refuseOneFileTwice(options, samePath);
+}
+
+Options refuseOneFileTwice(const Options &options, SameFile same) {
+    if (options.action != Action::Run) {
+        return options;
+    }
     // Two forms in one file: the last written would silently replace the
     // other, or the log would get a document that is not one line of it.
     const std::array<std::pair<const char *, const char *>, 4> files = {{
@@ -756,17 +768,14 @@ Options parse(int argc, const char *const *argv) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         for (std::size_t j = i + 1; j < files.size(); ++j) {
             if (files[i].second != nullptr && files[j].second != nullptr &&
-                std::strcmp(files[i].second, files[j].second) == 0) {
-                std::array<char, 64> same{};
-                static_cast<void>(std::snprintf(same.data(), same.size(),
+                same(files[i].second, files[j].second)) {
+                std::array<char, 64> named{};
+                static_cast<void>(std::snprintf(named.data(), named.size(),
                                                 "%s and %s name the same file: ", files[i].first,
                                                 files[j].first));
-                return usageError(same.data(), files[i].second);
+                return usageError(named.data(), files[i].second);
             }
         }
-    }
-    if (!checkNamed) {
-        options.checks[static_cast<std::size_t>(report::Check::Digital)] = true;
     }
     return options;
 }

@@ -113,6 +113,14 @@ bool soak(const Options &options);
 // Parses argv[1] to argv[argc - 1].
 Options parse(int argc, const char *const *argv);
 
+// Whether two report paths name one file.
+using SameFile = bool (*)(const char *first, const char *second);
+
+// `options`, or a usage error when two of its report files are one file by
+// `same`. parse compares the paths' text; the program asks the system too,
+// for `r.json` and `./r.json`, a link, or on Windows `R.JSON`.
+Options refuseOneFileTwice(const Options &options, SameFile same);
+
 // The usage text, ending in a newline.
 const char *usage();
 

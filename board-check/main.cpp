@@ -182,7 +182,8 @@ bool wroteStandardOutput(const char *what) {
 int main(int argc, char **argv) {
     platform::holdClosedStandardStreams();
     const char *const *arguments = platform::utf8Arguments(argc, argv);
-    const command_line::Options options = command_line::parse(argc, arguments);
+    const command_line::Options options = command_line::refuseOneFileTwice(
+        command_line::parse(argc, arguments), report_file::sameFile);
     switch (options.action) {
         case command_line::Action::Help:
             static_cast<void>(std::fputs(command_line::usage(), stdout));

@@ -26,6 +26,10 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
 // every line whole. A failed write is cut off again.
 bool append(const char *path, Writer write, const report::Report &report, Reason &reason);
 
+// Whether two paths name one file, as the system would open them, whether
+// it is there yet or not.
+bool sameFile(const char *first, const char *second);
+
 }  // namespace report_file
 
 #endif  // BOARD_CHECK_REPORT_FILE_H

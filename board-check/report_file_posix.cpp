@@ -79,7 +79,45 @@ bool writeInto(const char *path, Writer write, const report::Report &report, Rea
     return written;
 }
 
+// Where `path` is: the file itself when it is there (through any link),
+// else its folder and its name in it.
+struct Place {
+    struct stat file {};
+    const char *name = nullptr;  // nullptr when the file is there
+};
+
+bool find(const char *path, Place &place) {
+    if (stat(path, &place.file) == 0) {
+        return true;
+    }
+    std::array<char, report::kMaxPath + 8> folder{};
+    const char *slash = std::strrchr(path, '/');
+    const auto length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
+    if (length + 1 >= folder.size()) {
+        return false;
+    }
+    if (slash == nullptr) {
+        folder[0] = '.';
+    } else {
+        std::memcpy(folder.data(), path, length == 0 ? 1 : length);
+    }
+    place.name = slash == nullptr ? path : slash + 1;
+    return stat(folder.data(), &place.file) == 0;
+}
+
 }  // namespace
+
+bool sameFile(const char *first, const char *second) {
+    Place one;
+    Place other;
+    if (!find(first, one) || !find(second, other)) {
+        return std::strcmp(first, second) == 0;
+    }
+    const bool bothNamed = one.name != nullptr && other.name != nullptr;
+    const bool neitherNamed = one.name == nullptr && other.name == nullptr;
+    return (neitherNamed || (bothNamed && std::strcmp(one.name, other.name) == 0)) &&
+           one.file.st_dev == other.file.st_dev && one.file.st_ino == other.file.st_ino;
+}
 
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
     struct stat existing {};

@@ -88,7 +88,28 @@ bool wroteIntoDevice(const Wide &target, Writer write, const report::Report &rep
     return true;
 }
 
+// The full path Windows opens for `path`: `.\`, `/`, trailing dots and
+// spaces taken away.
+bool fullPath(const char *path, Wide &full) {
+    static Wide wide;
+    if (!widen(path, wide)) {
+        return false;
+    }
+    const DWORD length = GetFullPathNameW(wide.data(), kWideMax, full.data(), nullptr);
+    return length > 0 && length < kWideMax;
+}
+
 }  // namespace
+
+bool sameFile(const char *first, const char *second) {
+    static Wide one;
+    static Wide other;
+    if (!fullPath(first, one) || !fullPath(second, other)) {
+        return std::strcmp(first, second) == 0;
+    }
+    // Names differ in case alone on the same file.
+    return CompareStringOrdinal(one.data(), -1, other.data(), -1, TRUE) == CSTR_EQUAL;
+}
 
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
     static Wide target;

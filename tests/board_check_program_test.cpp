@@ -614,6 +614,47 @@ TEST_F(BoardCheckProgram, AReportFileOnALinkOrAnUnreadPipe) {
     }
 }
 
+// One file spelled two ways for two reports: the second would replace the
+// first. A usage error before any call, the earlier file left as it was.
+TEST_F(BoardCheckProgram, OneFileSpelledTwoWaysForTwoReportsIsRefused) {
+    struct Case {
+        const char *name;
+        const char *second;  // names r.json in the test's folder
+        const char *option;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"through ./", "./r.json", "--junit", "--json-file and --junit name the same file: "},
+        {"through its folder's ..", "sub/../r.json", "--html",
+         "--json-file and --html name the same file: "},
+        {"through a link", "link.json", "--append",
+         "--json-file and --append name the same file: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/r.json";
+        std::ofstream(path, std::ios::binary) << "earlier\n";
+        std::filesystem::create_directory(folder.path + "/sub");
+        std::filesystem::create_symlink("r.json", folder.path + "/link.json");
+        const run::Result result =
+            run::program(kProgram, withFake(), run::Terminal::None,
+                         {"--json-file", path, c.option, folder.path + "/" + c.second});
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardError, std::string("board-check: ") + c.error + "\"" + path +
+                                            "\" (board-check --help shows the usage)\n");
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
+        EXPECT_EQ(readFile(path), "earlier\n");
+    }
+    // Two files in one folder are two files.
+    const run::TempDir folder;
+    const run::Result result =
+        run::program(kProgram, {}, run::Terminal::None,
+                     {"--json-file", folder.path + "/r.json", "--junit", folder.path + "/./r.xml"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"r.json", "r.xml"}));
+}
+
 // Runs appending at once each leave their line whole: one board a run, as
 // a station with several boards would have it (the lock keeps one program
 // a board). Only board 0 answers; the others' reports are errors.

@@ -59,6 +59,14 @@ for arguments in --help --version --bogus "--board x"; do
     [ -e "$fake_dir/calls.log" ] && fail "board-check.exe $arguments called the library"
 done
 
+# Names in another case are one file on Windows: refused as one path named
+# twice is, before any call, so that one report never replaces the other.
+rm -f "$fake_dir/calls.log"
+run "$fake_dir" 2 FAKE_CBW32_LOG=calls.log -- --json-file r.json --junit R.JSON
+grep -qF -- '--json-file and --junit name the same file: "r.json"' "$fake_dir/stderr.txt" ||
+    fail "r.json and R.JSON were not refused as one file: $(head -c 300 "$fake_dir/stderr.txt")"
+[ -e "$fake_dir/calls.log" ] && fail "board-check.exe called the library for one file named twice"
+
 run "$fake_dir" 3 FAKE_CBW32_LOG=calls.log -- --json
 shows "$fake_dir" '"simulated": false'
 [ "$(wc -l < "$fake_dir/calls.log")" = 36 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 36"

@@ -129,6 +129,11 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     std::array<char, PATH_MAX> resolved{};
     if (realpath(path, resolved.data()) != nullptr) {
         path = resolved.data();
+    } else if (const int error = errno; lstat(path, &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        // A link to nothing, or in a loop: the rename would put a file in
+        // the link's place.
+        noteError(reason, error);
+        return false;
     }
     // "folder/.name.XXXXXX": beside the target, so that rename stays in one
     // file system, and hidden while it is being written.

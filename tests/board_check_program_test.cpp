@@ -614,6 +614,41 @@ TEST_F(BoardCheckProgram, AReportFileOnALinkOrAnUnreadPipe) {
     }
 }
 
+// A link that names no file, or links in a loop: one message and exit 1,
+// after the board is at rest, and the link left a link (a rename had put
+// the report in its place).
+TEST_F(BoardCheckProgram, AReportFileOnALinkToNothingIsAnError) {
+    struct Case {
+        const char *name;
+        const char *option;
+        const char *target;  // of the link "report", in the test's folder
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a link to nothing", "--junit", "missing/r.xml", "No such file or directory"},
+        {"links in a loop", "--json-file", "loop", "Too many levels of symbolic links"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/report";
+        std::filesystem::create_symlink(c.target, path);
+        std::filesystem::create_symlink("report", folder.path + "/loop");
+        const run::Result result =
+            run::program(kProgram, withFake(), run::Terminal::None, {c.option, path});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(contains(result.standardError, path + ": " + c.reason + "\n"))
+            << result.standardError;
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+            << "one line: " << result.standardError;
+        const std::vector<std::string> calls = readLog(logPath);
+        ASSERT_EQ(calls.size(), 36U);
+        EXPECT_EQ(calls[35], "cbDConfigPort 0 11 2") << "the board is at rest";
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
+        EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"loop", "report"}));
+    }
+}
+
 // One file spelled two ways for two reports: the second would replace the
 // first. A usage error before any call, the earlier file left as it was.
 TEST_F(BoardCheckProgram, OneFileSpelledTwoWaysForTwoReportsIsRefused) {

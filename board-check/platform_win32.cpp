@@ -41,6 +41,38 @@ bool isConsole(DWORD which) {
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+// One argument as UTF-8, with its NUL, into `bytes`; 0 when it does not fit.
+// A surrogate without its pair, which UTF-16 may carry and UTF-8 may not,
+// keeps its own three bytes (ED A0 80 to ED BF BF): every check then refuses
+// it as bytes that are no UTF-8, where the system's conversion would make
+// it U+FFFD and another serial or another file's name.
+int toUtf8(const wchar_t *wide, char *bytes, int room) {
+    int used = 0;
+    for (const wchar_t *c = wide;; ++c) {
+        auto code = static_cast<unsigned long>(*c);
+        if (code >= 0xD800 && code < 0xDC00 && c[1] >= 0xDC00 && c[1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<unsigned long>(c[1]) - 0xDC00);
+            ++c;
+        }
+        const int count = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (used + count > room) {
+            return 0;
+        }
+        if (count == 1) {
+            bytes[used++] = static_cast<char>(code);
+        } else {
+            constexpr unsigned long kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+            bytes[used++] = static_cast<char>(kLead[count] | (code >> (6 * (count - 1))));
+            for (int shift = 6 * (count - 2); shift >= 0; shift -= 6) {
+                bytes[used++] = static_cast<char>(0x80 | ((code >> shift) & 0x3F));
+            }
+        }
+        if (code == 0) {
+            return used;
+        }
+    }
+}
+
 }  // namespace
 
 // A closed standard handle takes no number a later file could reuse.
@@ -104,8 +136,7 @@ const char *const *utf8Arguments(int &argc, char **argv) {
     }
     int used = 0;
     for (int i = 0; i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &bytes[used],
-                                               kMaxBytes - used, nullptr, nullptr);
+        const int length = toUtf8(wide[i], &bytes[used], kMaxBytes - used);
         if (length == 0) {
             LocalFree(wide);
             return argv;

@@ -540,6 +540,26 @@ TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
     }
 }
 
+// A path that cannot be written, with a line end, a terminal's escape and a
+// byte that is no UTF-8 in it: its message is still one line, those shown
+// as \xNN and a letter beyond ASCII as it is.
+TEST_F(BoardCheckProgram, AReportFilesPathIsShownOnOneLine) {
+    const run::TempDir folder;
+    const std::string path = folder.path + "/missing/a\nb\x1b[2J\xff\xc3\xbc";
+    const std::string shown = folder.path + "/missing/a\\x0Ab\\x1B[2J\\xFF\xc3\xbc";
+    const std::pair<const char *, const char *> cases[] = {
+        {"--html", "board-check: could not write the HTML record to "},
+        {"--append", "board-check: could not add the report to "},
+    };
+    for (const auto &[option, message] : cases) {
+        SCOPED_TRACE(option);
+        const run::Result result = run::program(kProgram, {}, run::Terminal::None, {option, path});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError,
+                  std::string(message) + shown + ": No such file or directory\n");
+    }
+}
+
 // A report file's path that is a pipe (or a device, such as /dev/stdout)
 // gets the report written into it; it is never replaced by a plain file.
 TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {

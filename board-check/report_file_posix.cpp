@@ -191,7 +191,12 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
     if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         return writeInto(path, write, report, reason);
     }
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Read too, to see how the log ends; a log this user may only write
+    // is written all the same.
+    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd < 0) {
         noteError(reason, errno);
         return false;
@@ -204,6 +209,12 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
         (file = fdopen(fd, "ab")) == nullptr) {
         error = errno;
     } else {
+        // A last line without its line end (from another writer) would
+        // take this report into it: end it first.
+        char last = '\n';
+        if (before > 0 && pread(fd, &last, 1, before - 1) == 1 && last != '\n') {
+            static_cast<void>(std::fputc('\n', file));
+        }
         written = writeAll(file, write, report);
         error = errno;
     }

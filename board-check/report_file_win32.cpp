@@ -188,7 +188,20 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
         CloseHandle(handle);
         return false;
     }
+    // A last line without its line end (from another writer) would take
+    // this report into it: end it first.
+    char last = '\n';
+    DWORD read = 0;
+    LARGE_INTEGER lastByte{};
+    lastByte.QuadPart = before.QuadPart - 1;
+    const bool endLine =
+        before.QuadPart > 0 && SetFilePointerEx(handle, lastByte, nullptr, FILE_BEGIN) != 0 &&
+        ReadFile(handle, &last, 1, &read, nullptr) != 0 && read == 1 && last != '\n';
+    SetFilePointerEx(handle, before, nullptr, FILE_BEGIN);
     std::FILE *file = streamOf(handle);
+    if (file != nullptr && endLine) {
+        static_cast<void>(std::fputc('\n', file));
+    }
     const bool written = file != nullptr && writeAll(file, handle, write, report);
     const DWORD error = GetLastError();
     if (file != nullptr) {

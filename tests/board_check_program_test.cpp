@@ -710,6 +710,38 @@ TEST_F(BoardCheckProgram, OneFileSpelledTwoWaysForTwoReportsIsRefused) {
     EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"r.json", "r.xml"}));
 }
 
+// A log whose last line has no line end, as another writer may leave it:
+// the report still gets a line of its own, and that line stays as it was.
+// A log this user may only write is added to all the same.
+TEST_F(BoardCheckProgram, TheLogGetsALineOfItsOwn) {
+    struct Case {
+        const char *name;
+        std::string earlier;
+        std::string kept;  // what comes before the report
+        bool writeOnly;
+    };
+    const Case cases[] = {
+        {"a last line without its end", "{\"x\": 1}", "{\"x\": 1}\n", false},
+        {"a whole last line", "{\"x\": 1}\n", "{\"x\": 1}\n", false},
+        {"an empty log", "", "", false},
+        {"a log that may only be written", "{\"x\": 1}\n", "{\"x\": 1}\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        const std::string log = folder.path + "/station.jsonl";
+        std::ofstream(log, std::ios::binary) << c.earlier;
+        if (c.writeOnly) {
+            ASSERT_EQ(chmod(log.c_str(), 0200), 0);
+        }
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--json", "--append", log});
+        ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(readFile(log), c.kept + result.standardOutput);
+    }
+}
+
 // Runs appending at once each leave their line whole: one board a run, as
 // a station with several boards would have it (the lock keeps one program
 // a board). Only board 0 answers; the others' reports are errors.

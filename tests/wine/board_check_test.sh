@@ -67,6 +67,16 @@ grep -qF -- '--json-file and --junit name the same file: "r.json"' "$fake_dir/st
     fail "r.json and R.JSON were not refused as one file: $(head -c 300 "$fake_dir/stderr.txt")"
 [ -e "$fake_dir/calls.log" ] && fail "board-check.exe called the library for one file named twice"
 
+# A log whose last line has no line end: the report gets a line of its own.
+printf '{"x": 1}' > "$sim_dir/station.jsonl"
+run "$sim_dir" 0 -- --json --append station.jsonl
+[ "$(head -n 1 "$sim_dir/station.jsonl")" = '{"x": 1}' ] ||
+    fail "the report was added to the log's last line: $(head -c 100 "$sim_dir/station.jsonl")"
+# Standard output is in text mode: its line ends in CR LF.
+cmp -s <(tail -n +2 "$sim_dir/station.jsonl") <(tr -d '\r' < "$sim_dir/stdout.txt") ||
+    fail "the log's new line is not the report: $(tail -n +2 "$sim_dir/station.jsonl" | head -c 100)"
+rm -f "$sim_dir/station.jsonl"
+
 run "$fake_dir" 3 FAKE_CBW32_LOG=calls.log -- --json
 shows "$fake_dir" '"simulated": false'
 [ "$(wc -l < "$fake_dir/calls.log")" = 36 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 36"

@@ -58,18 +58,34 @@ bool writeInto(const char *path, Writer write, const report::Report &report, Rea
         noteError(reason, errno);
         return false;
     }
+    // The whole report first, then written out: a stop (Ctrl-C) while a
+    // reader that does not read keeps the pipe full ends the write, where
+    // a stream would wait again for each of its pieces.
+    char *text = nullptr;
+    std::size_t size = 0;
     const int flags = fcntl(fd, F_GETFL);
-    std::FILE *file =
-        flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "wb");
-    if (file == nullptr) {
+    std::FILE *memory = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+                            ? nullptr
+                            : open_memstream(&text, &size);
+    if (memory == nullptr) {
         noteError(reason, errno);
         static_cast<void>(close(fd));
         return false;
     }
-    write(file, report);
-    bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    write(memory, report);
+    bool written = std::fclose(memory) == 0;
     int error = errno;
-    if (std::fclose(file) != 0 && written) {
+    for (std::size_t done = 0; written && done < size;) {
+        const ssize_t count = ::write(fd, text + done, size - done);
+        if (count < 0) {
+            written = false;
+            error = errno;
+        } else {
+            done += static_cast<std::size_t>(count);
+        }
+    }
+    std::free(text);
+    if (close(fd) != 0 && written) {
         written = false;
         error = errno;
     }

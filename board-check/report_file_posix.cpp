@@ -157,8 +157,20 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     const char *slash = std::strrchr(path, '/');
     const std::size_t folderLength =
         slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-    const int length = std::snprintf(temporary.data(), temporary.size(), "%.*s.%s.XXXXXX",
-                                     static_cast<int>(folderLength), path, path + folderLength);
+    // A name near the longest a folder takes leaves no room for the marks
+    // around it: the new file takes what fits of it, cut between letters.
+    const char *name = path + folderLength;
+    std::size_t nameLength = std::strlen(name);
+    constexpr std::size_t kNameRoom = NAME_MAX - sizeof ".XXXXXX";
+    if (nameLength > kNameRoom) {
+        nameLength = kNameRoom;
+        while (nameLength > 0 && (static_cast<unsigned char>(name[nameLength]) & 0xC0U) == 0x80U) {
+            --nameLength;
+        }
+    }
+    const int length = std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.XXXXXX",
+                                     static_cast<int>(folderLength), path,
+                                     static_cast<int>(nameLength), name);
     if (length < 0 || static_cast<std::size_t>(length) >= temporary.size()) {
         noteError(reason, ENAMETOOLONG);
         return false;

@@ -2,6 +2,7 @@
 // ANSI code page works; a temporary file beside the target, flushed to the
 // disk and moved over it; the log under LockFileEx.
 #include <cstring>
+#include <cwchar>
 
 #include <fcntl.h>
 #include <io.h>
@@ -122,11 +123,30 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
         return written;
     }
     // "name.1234-0.tmp" beside the target: the same volume, so the move is
-    // a rename; the process number and a count keep it unique.
+    // a rename; the process number and a count keep it unique. A name near
+    // the longest a folder takes (255) leaves no room for the marks after
+    // it: the new file takes what fits of it, cut between letters.
+    std::size_t folderLength = 0;
+    for (std::size_t i = 0; target[i] != L'\0'; ++i) {
+        if (target[i] == L'\\' || target[i] == L'/' || target[i] == L':') {
+            folderLength = i + 1;
+        }
+    }
+    const wchar_t *name = target.data() + folderLength;
+    std::size_t nameLength = std::wcslen(name);
+    constexpr std::size_t kNameRoom = 255 - sizeof ".4294967295-99.tmp";
+    if (nameLength > kNameRoom) {
+        nameLength = kNameRoom;
+        if (name[nameLength] >= 0xDC00 && name[nameLength] < 0xE000) {
+            --nameLength;
+        }
+    }
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const int length = _snwprintf(temporary.data(), kWideMax - 1, L"%ls.%lu-%d.tmp",
-                                      target.data(), GetCurrentProcessId(), attempt);
+        const int length =
+            _snwprintf(temporary.data(), kWideMax - 1, L"%.*ls%.*ls.%lu-%d.tmp",
+                       static_cast<int>(folderLength), target.data(), static_cast<int>(nameLength),
+                       name, GetCurrentProcessId(), attempt);
         if (length < 0) {
             noteError(reason, ERROR_FILENAME_EXCED_RANGE);
             return false;

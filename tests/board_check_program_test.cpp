@@ -560,6 +560,27 @@ TEST_F(BoardCheckProgram, AReportFilesPathIsShownOnOneLine) {
     }
 }
 
+// A file name as long as a folder takes, 255 bytes: written, though the
+// new file beside it cannot carry all of it (its name is cut, between
+// letters), and nothing is left beside it.
+TEST_F(BoardCheckProgram, AReportFileWithTheLongestNameIsWritten) {
+    std::string letters;
+    for (int i = 0; i < 85; ++i) {
+        letters += "\xe6\x97\xa5";  // three bytes each
+    }
+    for (const std::string &name : {std::string(250, 'r') + ".json", letters}) {
+        SCOPED_TRACE(name.substr(0, 12));
+        ASSERT_EQ(name.size(), 255U);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/" + name;
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--json", "--json-file", path});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(readFile(path), result.standardOutput);
+        EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{name});
+    }
+}
+
 // A report file's path that is a pipe (or a device, such as /dev/stdout)
 // gets the report written into it; it is never replaced by a plain file.
 TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {

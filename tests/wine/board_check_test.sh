@@ -77,6 +77,15 @@ cmp -s <(tail -n +2 "$sim_dir/station.jsonl") <(tr -d '\r' < "$sim_dir/stdout.tx
     fail "the log's new line is not the report: $(tail -n +2 "$sim_dir/station.jsonl" | head -c 100)"
 rm -f "$sim_dir/station.jsonl"
 
+# A file name as long as a folder takes, 255 characters: written, though the
+# new file beside it cannot carry all of it.
+long=$(printf 'r%.0s' {1..250}).json
+run "$sim_dir" 0 -- --json --json-file "$long"
+cmp -s "$sim_dir/$long" <(tr -d '\r' < "$sim_dir/stdout.txt") ||
+    fail "the report with a 255-character name was not written: $(head -c 300 "$sim_dir/stderr.txt")"
+compgen -G "$sim_dir/rrrr*.tmp" > /dev/null && fail "a new file was left beside it"
+rm -f "$sim_dir/$long"
+
 run "$fake_dir" 3 FAKE_CBW32_LOG=calls.log -- --json
 shows "$fake_dir" '"simulated": false'
 [ "$(wc -l < "$fake_dir/calls.log")" = 36 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 36"

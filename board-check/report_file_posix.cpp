@@ -168,9 +168,9 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
             --nameLength;
         }
     }
-    const int length = std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.XXXXXX",
-                                     static_cast<int>(folderLength), path,
-                                     static_cast<int>(nameLength), name);
+    const int length =
+        std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.XXXXXX",
+                      static_cast<int>(folderLength), path, static_cast<int>(nameLength), name);
     if (length < 0 || static_cast<std::size_t>(length) >= temporary.size()) {
         noteError(reason, ENAMETOOLONG);
         return false;

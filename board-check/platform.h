@@ -13,7 +13,7 @@ namespace platform {
 // stand-in that cannot be written to (on POSIX, /dev/null opened for
 // reading): no file the program opens later, such as the board's lock,
 // takes its number and receives the report, and writing the report fails,
-// as it should.
+// as it should. So does writing to a pipe whose reader went away.
 void holdClosedStandardStreams();
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows: Ctrl-C,

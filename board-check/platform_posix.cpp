@@ -27,6 +27,9 @@ void holdClosedStandardStreams() {
             static_cast<void>(standIn);
         }
     }
+    // A reader that went away is a failed write (of the usage, a usage
+    // error's line or the report), not a death.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 void catchStopRequests() {
@@ -38,9 +41,8 @@ void catchStopRequests() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaction(signal, &action, nullptr);
     }
-    // A reader that went away is a failed write of the report, not a death.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    // So is a report file beyond the file size limit (ulimit -f).
+    // A report file beyond the file size limit (ulimit -f) is a failed
+    // write, not a death.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 

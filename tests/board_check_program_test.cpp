@@ -808,6 +808,62 @@ TEST_F(BoardCheckProgram, RunsAppendingAtOnceLeaveEveryLineWhole) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kRuns);
 }
 
+// A pipe whose reader went away, as standard output or standard error: the
+// write fails as any other, with its exit status, and the program is not
+// ended by SIGPIPE (the usage and the version came before the run set it
+// aside).
+TEST_F(BoardCheckProgram, AStreamWhoseReaderWentAwayIsAFailedWrite) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        int stream;  // the one given the pipe
+        int exitStatus;
+        const char *error;  // standard error, when it is not the pipe
+    };
+    const Case cases[] = {
+        {"the usage", {"--help"}, STDOUT_FILENO, 1, "board-check: could not write the usage\n"},
+        {"the version",
+         {"--version"},
+         STDOUT_FILENO,
+         1,
+         "board-check: could not write the version\n"},
+        {"the report", {"--json"}, STDOUT_FILENO, 1, "board-check: could not write the report\n"},
+        {"a usage error's line", {"--bogus"}, STDERR_FILENO, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string errors = work.path + "/stderr.txt";
+        std::array<int, 2> ends{};
+        ASSERT_EQ(pipe(ends.data()), 0);
+        close(ends[0]);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+            const int null = open("/dev/null", O_WRONLY);
+            const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(c.stream == STDOUT_FILENO ? ends[1] : null, STDOUT_FILENO);
+            dup2(c.stream == STDERR_FILENO ? ends[1] : error, STDERR_FILENO);
+            setenv("DIO_LOCK_DIR", work.path.c_str(), 1);
+            std::vector<char *> argv{const_cast<char *>(kProgram.c_str())};
+            for (const std::string &argument : c.arguments) {
+                argv.push_back(const_cast<char *>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(kProgram.c_str(), argv.data());
+            _exit(127);
+        }
+        close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+        if (c.error != nullptr) {
+            EXPECT_EQ(readFile(errors), c.error);
+        }
+    }
+}
+
 // A report written into a pipe that its reader keeps full: one Ctrl-C ends
 // the wait, with one line and exit 1 (a stream had waited again for each of
 // its pieces, a Ctrl-C for each).

@@ -137,9 +137,16 @@ bool sameFile(const char *first, const char *second) {
 
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason) {
     struct stat existing {};
-    if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    const bool there = stat(path, &existing) == 0;
+    if (there && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         return writeInto(path, write, report, reason);
     }
+    // mkstemp makes the new file private; a report is for others to read,
+    // as any new file would be, or as the earlier file was (a private
+    // record stays private).
+    const mode_t mask = umask(0);
+    umask(mask);
+    const mode_t mode = there && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : 0666 & ~mask;
     // A link is followed: the file it names is replaced, never the link
     // (as root, /dev/stdout's link to a redirected standard output).
     std::array<char, PATH_MAX> resolved{};
@@ -180,11 +187,7 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
         noteError(reason, errno);
         return false;
     }
-    // mkstemp makes it private; a report is for others to read, as any new
-    // file would be.
-    const mode_t mask = umask(0);
-    umask(mask);
-    static_cast<void>(fchmod(fd, 0666 & ~mask));
+    static_cast<void>(fchmod(fd, mode));
     std::FILE *file = fdopen(fd, "wb");
     if (file == nullptr) {
         noteError(reason, errno);

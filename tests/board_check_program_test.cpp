@@ -581,6 +581,35 @@ TEST_F(BoardCheckProgram, AReportFileWithTheLongestNameIsWritten) {
     }
 }
 
+// The report replaces an earlier file with the earlier file's permissions:
+// a private record stays private (it had become readable by all). A new
+// file gets what the umask leaves.
+TEST_F(BoardCheckProgram, AReportFileKeepsTheEarlierFilesPermissions) {
+    const mode_t mask = umask(022);
+    for (const mode_t earlier : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        SCOPED_TRACE(earlier);
+        const run::TempDir folder;
+        const std::string path = folder.path + "/record.html";
+        std::ofstream(path, std::ios::binary) << "earlier\n";
+        ASSERT_EQ(chmod(path.c_str(), earlier), 0);
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--html", path});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, earlier);
+        EXPECT_NE(readFile(path), "earlier\n");
+    }
+    const run::TempDir folder;
+    const std::string path = folder.path + "/record.html";
+    const run::Result result = run::program(kProgram, {}, run::Terminal::None, {"--html", path});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644U);
+    umask(mask);
+}
+
 // A report file's path that is a pipe (or a device, such as /dev/stdout)
 // gets the report written into it; it is never replaced by a plain file.
 TEST_F(BoardCheckProgram, AReportFileOnAPipeIsWrittenIntoIt) {

@@ -131,6 +131,11 @@ bool sameFile(const char *first, const char *second) {
     }
     const bool bothNamed = one.name != nullptr && other.name != nullptr;
     const bool neitherNamed = one.name == nullptr && other.name == nullptr;
+    // A pipe or a terminal takes both forms one after the other, and
+    // replaces neither: /dev/stdout and /dev/stderr may be one terminal.
+    if (neitherNamed && !S_ISREG(one.file.st_mode)) {
+        return std::strcmp(first, second) == 0;
+    }
     return (neitherNamed || (bothNamed && std::strcmp(one.name, other.name) == 0)) &&
            one.file.st_dev == other.file.st_dev && one.file.st_ino == other.file.st_ino;
 }

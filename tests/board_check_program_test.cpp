@@ -758,6 +758,14 @@ TEST_F(BoardCheckProgram, OneFileSpelledTwoWaysForTwoReportsIsRefused) {
                      {"--json-file", folder.path + "/r.json", "--junit", folder.path + "/./r.xml"});
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"r.json", "r.xml"}));
+    // Standard output and standard error on one pipe take both forms, and
+    // replace neither.
+    const run::Result piped =
+        run::program("/bin/sh", {}, run::Terminal::None,
+                     {"-c", "{ \"$0\" \"$@\" 2>&1; echo \"exit $?\"; } | cat", kProgram,
+                      "--json-file", "/dev/stdout", "--junit", "/dev/stderr"});
+    EXPECT_TRUE(contains(piped.standardOutput, "<testsuites")) << piped.standardOutput;
+    EXPECT_TRUE(contains(piped.standardOutput, "\nexit 0\n")) << piped.standardOutput;
 }
 
 // A log whose last line has no line end, as another writer may leave it:

@@ -968,6 +968,48 @@ TEST(Diagnosis, AWireLeftOutIsLeftOutAtBothEndsOfACrossedCable) {
               "short both 2,5 | swap both 2,5 to 5,2");
 }
 
+// Two faults on one wire are worked out together; a wire left out beside
+// them, whatever it read, changes nothing of how they are named.
+TEST(Diagnosis, AWireLeftOutBesideTwoFaultsOnOneWireChangesNothing) {
+    const struct {
+        BoardCase board;
+        std::size_t left;
+    } cases[] = {
+        {{"a swap with a stuck line on it",
+          [](Board &b) {
+              std::swap(b.bEnd[1], b.bEnd[6]);
+              b.stuck[kB][6] = 1;
+          },
+          "stuck-high both 1 to 6 (A|B|open) shared; swap both 1,6 to 6,1 shared"},
+         3},
+        {{"a short with one line's output dead",
+          [](Board &b) {
+              b.shorts.push_back({{4, 5}});
+              b.noDrive[kA][5] = true;
+          },
+          "short both 4,5 shared; no-drive a-to-b 5 (output) shared"},
+         0},
+        {{"a short with one line's input dead",
+          [](Board &b) {
+              b.shorts.push_back({{4, 5}});
+              b.reads[kA][5] = 0;
+          },
+          "short both 4,5 shared; reads-low b-to-a 5 (input) shared"},
+         7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.board.name);
+        Board board;
+        c.board.build(board);
+        Both read = readingsOf(board);
+        // The wire left out reads high at all-low one way, low at all-high the other.
+        read.first[0] = static_cast<std::uint8_t>(read.first[0] | (1U << c.left));
+        read.second[6] = static_cast<std::uint8_t>(read.second[6] & ~(1U << c.left));
+        EXPECT_EQ(describe(digital::diagnose(read.first, read.second, 1U << c.left)),
+                  c.board.expected);
+    }
+}
+
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
     // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
     Readings aToB = digital::goodReadings();

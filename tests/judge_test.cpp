@@ -242,6 +242,15 @@ TEST(Judge, NothingDrivenOnlyWhenEveryPassReadNothing) {
     EXPECT_FALSE(judgedDigital({none, Pass{}}).checks[0].nothingDriven);
     EXPECT_FALSE(judgedDigital({Pass{}, none}).checks[0].nothingDriven);
     EXPECT_FALSE(judgedDigital({lowAt(Pass{}, 4)}).checks[0].nothingDriven);
+    // Wire 3 read right in the second pass: the board drove, whatever the
+    // other wires read.
+    Pass wire3 = none;
+    const digital::Readings good = digital::goodReadings();
+    for (std::size_t p = 0; p < good.size(); ++p) {
+        setBit(wire3.aToB[p], 3, bitOf(good[p], 3));
+        setBit(wire3.bToA[p], 3, bitOf(good[p], 3));
+    }
+    EXPECT_FALSE(judgedDigital({none, wire3}).checks[0].nothingDriven);
 }
 
 report::Fault counterFault(Kind kind, std::uint32_t counted) {
@@ -380,6 +389,14 @@ TEST(Judge, TheCounterAloneDependsOnAFaultyWire0) {
             setBit(byte, 3, b0);
         }
     }
+    // Wire 7 reads low when A drives, and wire 0's levels when B drives: a
+    // short of wires 0 and 7 with wire 0's driver winning, and wire 7 open or
+    // B7's input dead.
+    Pass wire0Wins;
+    for (std::size_t p = 0; p < wire0Wins.aToB.size(); ++p) {
+        setBit(wire0Wins.aToB[p], 7, false);
+        setBit(wire0Wins.bToA[p], 7, bitOf(wire0Wins.bToA[p], 0));
+    }
     const Wire0Case cases[] = {
         {"a good wire 0", {Pass{}}, false},
         {"wire 0 stuck", {lowAt(Pass{}, 0)}, true},
@@ -388,6 +405,7 @@ TEST(Judge, TheCounterAloneDependsOnAFaultyWire0) {
         {"wire 0 intermittent", {Pass{}, lowAt(Pass{}, 0, 0x02)}, true},
         {"wire 0 shorted", {shorted(Pass{}, 6, 0)}, true},
         {"wire 0 in every one of several explanations", {lowAt(lowAt(Pass{}, 0), 1)}, true},
+        {"wire 0 read right, but shorted in every explanation", {wire0Wins}, true},
         {"several explanations, none on wire 0", {lowAt(lowAt(Pass{}, 4), 5)}, false},
         {"unexplained, wire 0 among the wires read wrong",
          {shorted(lowAt(lowAt(Pass{}, 0), 4), 6, 7)},

@@ -102,8 +102,19 @@ void putHeader(Out out, const Report &report) {
         putEscaped(out, report.error);
         put(out, "</td></tr>\n");
     }
-    putRow(out, "Passes", "passes");
-    putLong(out, report.repeat);
+    // The passes made, not those asked for: a soak run asks for no count,
+    // and a run cut short made fewer.
+    if (report.watch) {
+        putRow(out, "Cycles", "passes");
+        putLong(out, report.cycles);
+    } else {
+        putRow(out, "Passes", "passes");
+        putLong(out, report.passes);
+        if (report.repeat > 0 && report.passes != report.repeat) {
+            put(out, " of ");
+            putLong(out, report.repeat);
+        }
+    }
     put(out, "</td></tr>\n");
     putRow(out, "Tool", "version");
     put(out, "board-check ");

@@ -1332,6 +1332,37 @@ TEST(ReportJunit, ASoakRunNamesItsPassesAndItsLimitOnlyWhenGiven) {
     }
 }
 
+TEST(ReportHtml, TheHeaderShowsThePassesMadeOfThoseAskedFor) {
+    const struct {
+        const char *name;
+        bool soak;
+        bool watch;
+        int repeat;
+        long made;
+        const char *row;
+    } cases[] = {
+        {"as many as asked", false, false, 5, 5, "<th>Passes</th><td id=\"passes\">5</td>"},
+        {"stopped in its third pass", false, false, 5, 2,
+         "<th>Passes</th><td id=\"passes\">2 of 5</td>"},
+        {"a soak run without a limit", true, false, 0, 37,
+         "<th>Passes</th><td id=\"passes\">37</td>"},
+        {"a soak run with a limit", true, false, 50, 37,
+         "<th>Passes</th><td id=\"passes\">37 of 50</td>"},
+        {"a watch", false, true, 0, 12, "<th>Cycles</th><td id=\"passes\">12</td>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        r.soak = c.soak;
+        r.watch = c.watch;
+        r.repeat = c.repeat;
+        (c.watch ? r.cycles : r.passes) = c.made;
+        addCheck(r, Check::Digital, Verdict::Pass, 36);
+        const std::string html = written(report::writeHtml, r);
+        EXPECT_NE(html.find(c.row), std::string::npos) << html.substr(0, 2000);
+    }
+}
+
 TEST(ReportText, ASoakRunOfOnePassSaysSo) {
     report::Report r = makeReport();
     r.soak = true;

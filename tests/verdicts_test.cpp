@@ -153,6 +153,12 @@ const AnalogCase kAnalogCases[] = {
      {"error 1"},
      0,
      0},
+    {"input 0 sees output 1, 100 mV low: the same the other way round",
+     {{1, 1}, {-100, 0}, {1, 1}},
+     7400,
+     {"error 0"},
+     0,
+     0},
     // A channel passes when every error is within the tolerance, whatever
     // it would be called beyond: an open input reads 0 V, 4843.75 mV off
     // output 0 at worst; crossed inputs are 7343.75 mV off at worst.

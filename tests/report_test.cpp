@@ -1443,6 +1443,54 @@ TEST(ReportText, ASentenceOfOneCauseStartsAsASentence) {
     }
 }
 
+// On a crossed cable a one-way fault's two lines are on different wires'
+// numbers: wire 1 runs from A1 to B6. The sentence and the JSON name each
+// port's own line.
+TEST(ReportText, AOneWayFaultOnACrossedWireNamesTheLineAtEachEnd) {
+    const struct {
+        WireKind kind;
+        Direction direction;
+        const char *sentence;
+        const char *json;  // the fault's fields after its direction
+    } cases[] = {
+        {WireKind::StuckLow, Direction::AToB,
+         "Wire 1 reads low when port A drives it, and right when port B drives: line A1 does not "
+         "drive, or line B6 does not read (its input stays low).",
+         "\"causes\": [\"output-dead\", \"input-dead\"], "},
+        {WireKind::StuckHigh, Direction::BToA,
+         "Wire 1 reads high when port B drives it, and right when port A drives: line B6 does not "
+         "drive, or line A1 does not read (its input stays high).",
+         "\"causes\": [\"output-dead\", \"input-dead\"], "},
+        {WireKind::NoDrive, Direction::AToB,
+         "Line A1 does not drive (its output stage is dead): when port A drives, B6 reads what an "
+         "undriven input reads.",
+         "\"line\": \"A1\", "},
+        {WireKind::NoDrive, Direction::BToA,
+         "Line B6 does not drive (its output stage is dead): when port B drives, A1 reads what an "
+         "undriven input reads.",
+         "\"line\": \"B6\", "},
+        {WireKind::ReadsLow, Direction::AToB, "Line B6 does not read: its input stays low.",
+         "\"line\": \"B6\", "},
+        {WireKind::ReadsHigh, Direction::BToA, "Line A1 does not read: its input stays high.",
+         "\"line\": \"A1\", "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sentence);
+        report::Report r = makeReport();
+        report::Fault &f = addWiring(addCheck(r, Check::Digital, Verdict::Fault, 36), c.kind,
+                                     c.direction, {1}, {6});
+        report_format::Text text;
+        sentences::wiringSentence(text, f.wiring);
+        EXPECT_EQ(std::string(text.bytes.data(), text.length), c.sentence);
+        const std::string json = jsonOf(r);
+        EXPECT_NE(
+            json.find(std::string("\"direction\": \"") +
+                      (c.direction == Direction::AToB ? "a-to-b" : "b-to-a") + "\", " + c.json),
+            std::string::npos)
+            << json;
+    }
+}
+
 // A real driver library's codes are its own: no simulated board's name.
 TEST(ReportJson, ARealBoardsStatusIsANumberAlone) {
     report::Report r = makeReport("/usr/lib/libcbw32.so", false);

@@ -878,6 +878,12 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
              b.reads[kA][5] = 0;
          },
          "short both 4,5 shared; reads-low b-to-a 5 (input) shared"},
+        {"a swap beside a short: no crossing inside the short is named",
+         [](Board &b) {
+             std::swap(b.bEnd[0], b.bEnd[7]);
+             b.shorts.push_back({{2, 5}});
+         },
+         "swap both 0,7 to 7,0; short both 2,5"},
         {"faults on wires apart keep their whole sentences",
          [](Board &b) {
              b.shorts.push_back({{2, 5}});

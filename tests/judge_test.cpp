@@ -181,6 +181,13 @@ TEST(Judge, KeepsEachDistinctSetOfReadingsWithItsPassCount) {
     EXPECT_EQ(r.checks[0].readings[1].passes, 2);
     EXPECT_EQ(r.checks[0].readings[1].aToB, good.aToB);
     EXPECT_EQ(r.checks[0].passesNotKept, 0);
+
+    // Alike when A drives, not when B drives: two sets.
+    Pass whenBDrives = good;
+    whenBDrives.bToA = open3.bToA;
+    const report::Report oneWay = judgedDigital({good, whenBDrives});
+    ASSERT_EQ(oneWay.checks[0].readingSetCount, 2);
+    EXPECT_EQ(oneWay.checks[0].readings[1].bToA, open3.bToA);
 }
 
 // Wire 7, read by B, observes `observation`: bit p at pattern p.
@@ -291,6 +298,18 @@ TEST(Judge, MergesTheCounterAndAnalogFaultsByKindAndChannel) {
     EXPECT_EQ(faultsOf(analog),
               (std::vector<std::string>{"analog-error 1 x2", "analog-error 0 x1 intermittent"}));
     EXPECT_EQ(analog.faults[0].errorMv, -61.0) << "the largest error, with its sign";
+
+    report::CheckResult range = judge::start(Check::Analog);
+    range.passes = 2;
+    report::Fault ends = analogFault(Kind::AnalogOutOfRange, 0, 9000.0);
+    ends.stepsAtTop = 0x04U;
+    judge::mergeFault(range, ends);
+    ends.stepsAtTop = 0x18U;
+    ends.stepsAtBottom = 0x01U;
+    judge::mergeFault(range, ends);
+    ASSERT_EQ(range.faultCount, 1);
+    EXPECT_EQ(range.faults[0].stepsAtTop, 0x1CU) << "the steps of every pass";
+    EXPECT_EQ(range.faults[0].stepsAtBottom, 0x01U);
 }
 
 TEST(Judge, AnalogPassesKeepTheLargestErrorOfEachChannel) {

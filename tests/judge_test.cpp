@@ -327,12 +327,14 @@ TEST(Judge, AnalogPassesKeepTheLargestErrorOfEachChannel) {
     read[2][0] = static_cast<std::uint16_t>(read[2][0] - 30);   // -6.10 mV
     read[4][1] = static_cast<std::uint16_t>(read[4][1] + 100);  // +30.5 mV
     judge::addAnalogPass(analog, read, 20.0);
+    const verdicts::AnalogReadings worst = read;
     read[2][0] = static_cast<std::uint16_t>(read[2][0] + 20);
     read[4][1] = static_cast<std::uint16_t>(read[4][1] - 100);
     judge::addAnalogPass(analog, read, 20.0);
     EXPECT_NEAR(analog.worstErrorMv[0], -6.1035, 0.001);
     EXPECT_NEAR(analog.worstErrorMv[1], 30.5176, 0.001);
     EXPECT_EQ(analog.passes, 3);
+    EXPECT_EQ(analog.analogRead, worst) << "the pass with the largest error, for the plot";
     report::Report r;
     r.checkCount = 1;
     r.checks[0] = analog;

@@ -60,27 +60,9 @@ platform::LibraryError identify(const command_line::Options &options, report::Re
     return platform::identifyLibrary(report.library, report.simulated);
 }
 
-// A path in a message: control characters and bytes that are no UTF-8 as
-// \xNN, so that the message stays one line that the terminal shows as it
-// is written.
-void putPath(const char *path) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(path);
-    const std::size_t length = std::strlen(path);
-    for (std::size_t i = 0; i < length;) {
-        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
-        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
-        const bool control = sequence == 1
-                                 ? bytes[i] < 0x20 || bytes[i] == 0x7F
-                                 : sequence == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0;
-        if (sequence == 0 || control) {
-            static_cast<void>(std::fprintf(stderr, "\\x%02X", bytes[i]));
-            ++i;
-        } else {
-            static_cast<void>(std::fwrite(&bytes[i], 1, sequence, stderr));
-            i += sequence;
-        }
-    }
-}
+// A path in a message, kept to one line that the terminal shows as it is
+// written.
+void putPath(const char *path) { report_format::putShown(stderr, path, std::strlen(path)); }
 
 // Each report file asked for; false when any could not be written, each
 // such one with its message.

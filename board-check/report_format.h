@@ -149,6 +149,31 @@ inline std::size_t utf8SequenceLength(const unsigned char *text, std::size_t lef
     return length;
 }
 
+// A path or label as one clean line shows it: control characters (C0, DEL
+// and C1) would move the cursor or end the line, and bytes that are no UTF-8
+// could start one, so those are written as \xNN and the rest as it is.
+inline void putShown(Out out, const char *text, std::size_t length) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t sequence = utf8SequenceLength(&bytes[i], length - i);
+        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
+        const bool control = sequence == 1
+                                 ? bytes[i] < 0x20 || bytes[i] == 0x7F
+                                 : sequence == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0;
+        if (sequence == 0 || control) {
+            const std::size_t shown = sequence == 0 ? 1 : sequence;
+            for (std::size_t k = 0; k < shown; ++k) {
+                put(out, "\\x");
+                putHexByte(out, bytes[i + k]);
+            }
+            i += shown;
+        } else {
+            putRaw(out, &text[i], sequence);
+            i += sequence;
+        }
+    }
+}
+
 // Days since 1970-01-01 as a civil date (proleptic Gregorian).
 inline void civilFromDays(std::int64_t days, std::int64_t &year, int &month, int &day) {
     const std::int64_t z = days + 719468;

@@ -25,31 +25,11 @@ using report_format::putChar;
 using report_format::putLong;
 using report_format::verdictWord;
 
-// Control bytes would move the cursor or end the line, and bytes that are
-// no UTF-8 could start one: those are shown as \xNN, the rest as it is.
 template <std::size_t Size>
 void putPath(Out out, const std::array<char, Size> &path) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(path.data());
     const auto length =
         static_cast<std::size_t>(std::find(path.begin(), path.end(), '\0') - path.begin());
-    for (std::size_t i = 0; i < length;) {
-        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
-        // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
-        const bool control = sequence == 1
-                                 ? bytes[i] < 0x20 || bytes[i] == 0x7F
-                                 : sequence == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0;
-        if (sequence == 0 || control) {
-            const std::size_t shown = sequence == 0 ? 1 : sequence;
-            for (std::size_t k = 0; k < shown; ++k) {
-                put(out, "\\x");
-                report_format::putHexByte(out, bytes[i + k]);
-            }
-            i += shown;
-        } else {
-            report_format::putRaw(out, &path[i], sequence);
-            i += sequence;
-        }
-    }
+    report_format::putShown(out, path.data(), length);
 }
 
 void putCalls(Out out, long calls) {

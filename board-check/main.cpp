@@ -40,6 +40,20 @@ const char *atRestText(const command_line::Options &options, const report::Repor
                   : "the board is at rest (ports as inputs).";
 }
 
+constexpr const char *kNotAtRest =
+    "putting the board back at rest failed: lines may still be driven.";
+
+bool atRest(const runner::Ending &ending) {
+    return !(ending.restoreFailed && ending.mayHaveDriven);
+}
+
+void sayStopped(const command_line::Options &options, const report::Report &report,
+                const runner::Ending &ending) {
+    static_cast<void>(std::fprintf(stderr, "board-check: stopped by %s; %s\n",
+                                   platform::signalName(ending.stopSignal),
+                                   atRest(ending) ? atRestText(options, report) : kNotAtRest));
+}
+
 void copyLabel(report::Label &label, const char *text) {
     if (text != nullptr) {
         static_cast<void>(std::snprintf(label.data(), label.size(), "%s", text));
@@ -148,11 +162,8 @@ int holdOnConsole(const command_line::Options &options, const report::Report &re
     }
     const watch::HoldEnding held = watch::hold(options, console);
     terminal::endScreen();
-    const bool atRest = !(held.ending.restoreFailed && held.ending.mayHaveDriven);
-    if (!atRest) {
-        static_cast<void>(std::fputs(
-            "board-check: putting the board back at rest failed: lines may still be driven.\n",
-            stderr));
+    if (!atRest(held.ending)) {
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
         return 1;
     }
     if (held.status != 0) {
@@ -233,9 +244,7 @@ int main(int argc, char **argv) {
         runner::refuse(options, report, library.error.data());
         if (options.json) {
             report::writeJson(stdout, report);
-            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-                static_cast<void>(std::fputs("board-check: could not write the report\n", stderr));
-            }
+            static_cast<void>(wroteStandardOutput("the report"));
         }
         static_cast<void>(writeFiles(options, report));
         platform::pauseIfOwnConsole(options.json, options.noPause);
@@ -270,15 +279,11 @@ int main(int argc, char **argv) {
     }
     const int status = runner::exitStatus(report, ending);
 
-    const bool atRest = !(ending.restoreFailed && ending.mayHaveDriven);
     // A stopped run's reports are written too, once the board is at rest:
     // a CI job and a database need the record. watch ends on Ctrl-C with its
     // report; any other stop ends it without one.
     if (ending.stopSignal != 0 && options.mode == command_line::Mode::Watch) {
-        static_cast<void>(std::fprintf(
-            stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
-            atRest ? atRestText(options, report)
-                   : "putting the board back at rest failed: lines may still be driven."));
+        sayStopped(options, report, ending);
         return status;
     }
     if (options.json) {
@@ -289,23 +294,15 @@ int main(int argc, char **argv) {
         report::writeTextEnd(stdout, report);
     }
     // A CI job must not take a report that never arrived for a pass.
-    bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    if (!written) {
-        static_cast<void>(std::fputs("board-check: could not write the report\n", stderr));
-    }
+    bool written = wroteStandardOutput("the report");
     written = writeFiles(options, report) && written;
     if (ending.stopSignal != 0) {
-        static_cast<void>(std::fprintf(
-            stderr, "board-check: stopped by %s; %s\n", platform::signalName(ending.stopSignal),
-            atRest ? atRestText(options, report)
-                   : "putting the board back at rest failed: lines may still be driven."));
+        sayStopped(options, report, ending);
         // The stop's own status; not waiting for Enter, as it was asked to end.
         return written ? status : 1;
     }
-    if (!atRest) {
-        static_cast<void>(std::fputs(
-            "board-check: putting the board back at rest failed: lines may still be driven.\n",
-            stderr));
+    if (!atRest(ending)) {
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
     }
     platform::pauseIfOwnConsole(options.json, options.noPause);
     return written ? status : 1;

@@ -26,15 +26,30 @@ bool writeAll(std::FILE *file, Writer write, const report::Report &report) {
     return std::fflush(file) == 0 && std::ferror(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-// The folder's entry for the new name reaches the disk too.
-void syncFolder(const char *path) {
-    std::array<char, report::kMaxPath + 8> folder{};
+using Folder = std::array<char, report::kMaxPath + 8>;
+
+// The folder that `path` names its file in: "." for a bare name, "/" at the
+// root. False when it does not fit.
+bool folderOf(const char *path, Folder &folder) {
+    folder = Folder{};
     const char *slash = std::strrchr(path, '/');
     if (slash == nullptr) {
         folder[0] = '.';
-    } else {
-        const auto length = static_cast<std::size_t>(slash - path);
-        std::memcpy(folder.data(), path, length == 0 ? 1 : length);
+        return true;
+    }
+    const auto length = static_cast<std::size_t>(slash - path);
+    if (length + 1 >= folder.size()) {
+        return false;
+    }
+    std::memcpy(folder.data(), path, length == 0 ? 1 : length);
+    return true;
+}
+
+// The folder's entry for the new name reaches the disk too.
+void syncFolder(const char *path) {
+    Folder folder;
+    if (!folderOf(path, folder)) {
+        return;
     }
     const int fd = open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -106,17 +121,11 @@ bool find(const char *path, Place &place) {
     if (stat(path, &place.file) == 0) {
         return true;
     }
-    std::array<char, report::kMaxPath + 8> folder{};
-    const char *slash = std::strrchr(path, '/');
-    const auto length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
-    if (length + 1 >= folder.size()) {
+    Folder folder;
+    if (!folderOf(path, folder)) {
         return false;
     }
-    if (slash == nullptr) {
-        folder[0] = '.';
-    } else {
-        std::memcpy(folder.data(), path, length == 0 ? 1 : length);
-    }
+    const char *slash = std::strrchr(path, '/');
     place.name = slash == nullptr ? path : slash + 1;
     return stat(folder.data(), &place.file) == 0;
 }

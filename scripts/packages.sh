@@ -16,16 +16,23 @@ install_missing() {
         "${sudo[@]}" dpkg --add-architecture i386
     fi
     echo "installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+    # A fresh machine's unattended upgrades may hold apt's lock for minutes
+    # after boot: wait for it rather than fail at once.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${wait[@]}" update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -q "${missing[@]}"
 }
 
-# dpkg-dev: dpkg-shlibdeps works out the Debian package's Depends. meson and
-# pkg-config: a test builds a Meson program against the kit.
-# python3-junitparser and libxml2-utils (xmllint): the JUnit file read as CI
+# What the default preset needs to configure and build: GoogleTest for the
+# tests, Google Benchmark for the benchmarks it builds. scripts/demo installs
+# these alone.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+# The test tools besides. dpkg-dev: dpkg-shlibdeps works out the Debian
+# package's Depends. meson and pkg-config: a test builds a Meson program
+# against the kit. python3-junitparser and libxml2-utils (xmllint): the JUnit file read as CI
 # reads it; chromium: the HTML record shown in a real browser. lintian checks
 # the Debian package; man-db shows the man pages.
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind
-    dpkg-dev meson pkg-config python3-junitparser libxml2-utils chromium lintian man-db)
+NATIVE_PACKAGES=("${BUILD_PACKAGES[@]}" libgmock-dev tmux valgrind dpkg-dev meson pkg-config
+    python3-junitparser libxml2-utils chromium lintian man-db)
 # The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
 WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)

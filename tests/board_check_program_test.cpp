@@ -53,7 +53,7 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::string &out = result.standardOutput;
     EXPECT_TRUE(std::regex_search(
-        out, std::regex(R"(^\{"format": 2, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
+        out, std::regex(R"(^\{"format": 3, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
                         R"("serial": null, "station": "[^"]+", "operator": null, "board": 0, )"
                         R"("library": "/)")))
         << out;

@@ -855,7 +855,7 @@ TEST(ReportJson, WritesTheLibraryPathAsValidUtf8) {
         const std::string document = jsonOf(makeReport(c.library.c_str(), false));
         expectOneJsonDocument(document);
         EXPECT_EQ(document,
-                  std::string("{\"format\": 2, \"version\": \"1.0.0\", \"started\": "
+                  std::string("{\"format\": 3, \"version\": \"1.0.0\", \"started\": "
                               "\"2026-09-10T12:34:56Z\", \"serial\": null, \"station\": "
                               "\"bench-1\", \"operator\": null, \"board\": 0, \"library\": ") +
                       c.json +
@@ -880,7 +880,7 @@ TEST(ReportJson, APathFillingItsFieldEndsAtTheField) {
 TEST(ReportJson, WritesWholeDocuments) {
     const Case cases[] = {
         {"every check passes", allPass,
-         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": "
@@ -895,7 +895,7 @@ TEST(ReportJson, WritesWholeDocuments) {
          "[{\"channel\": 0, \"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": "
          "-0.290}], \"faults\": []}]}\n"},
         {"the counter on a faulty wire 0", counterOnBadWire0,
-         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, \"checks\": "
@@ -916,7 +916,7 @@ TEST(ReportJson, WritesWholeDocuments) {
          "\"worst_error_mv\": 0.150}, {\"channel\": 1, \"worst_error_mv\": -0.290}], "
          "\"faults\": []}]}\n"},
         {"checks in error", inError,
-         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
          "true, \"repeat\": 1, \"result\": \"error\", \"duration_s\": 0.123456, \"checks\": "
@@ -926,10 +926,10 @@ TEST(ReportJson, WritesWholeDocuments) {
          "\"faults\": [], \"readings\": []}, {\"name\": "
          "\"analog\", \"result\": \"error\", \"calls\": 1, \"duration_s\": 0.022500, \"status\": "
          "-7, \"tolerance_mv\": "
-         "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": 0.000}, {\"channel\": 1, "
-         "\"worst_error_mv\": 0.000}], \"faults\": []}]}\n"},
+         "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": null}, {\"channel\": 1, "
+         "\"worst_error_mv\": null}], \"faults\": []}]}\n"},
         {"a real board", realBoard,
-         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 12, "
          "\"library\": \"C:\\\\Program "
          "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"result\": "
@@ -937,7 +937,7 @@ TEST(ReportJson, WritesWholeDocuments) {
          "\"pass\", \"calls\": 1, \"duration_s\": 0.001500, "
          "\"faults\": []}]}\n"},
         {"library not known", noLibrary,
-         "{\"format\": 2, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
+         "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": null, \"simulated\": false, \"repeat\": 1, "
          "\"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
@@ -1160,6 +1160,47 @@ TEST(ReportJson, WritesMillivoltsAsPlainNumbersOrNull) {
         EXPECT_NE(document.find(analog), std::string::npos) << document;
         EXPECT_NE(document.find("\"error_mv\": " + number + ", \"passes\""), std::string::npos)
             << document;
+    }
+}
+
+// A channel is measured by a finished pass: a check that ended before one,
+// in error, stopped or not run, has no worst error, which 0 would claim;
+// one in error after a finished pass keeps what that pass measured.
+TEST(ReportJson, AChannelNeverMeasuredHasNoWorstError) {
+    const struct {
+        const char *name;
+        Verdict verdict;
+        int passes;
+        const char *channels;
+    } cases[] = {
+        {"in error in its first pass", Verdict::Error, 0,
+         "[{\"channel\": 0, \"worst_error_mv\": null}, {\"channel\": 1, \"worst_error_mv\": "
+         "null}]"},
+        {"stopped in its first pass", Verdict::Stopped, 0,
+         "[{\"channel\": 0, \"worst_error_mv\": null}, {\"channel\": 1, \"worst_error_mv\": "
+         "null}]"},
+        {"not run", Verdict::NotRun, 0,
+         "[{\"channel\": 0, \"worst_error_mv\": null}, {\"channel\": 1, \"worst_error_mv\": "
+         "null}]"},
+        {"in error in its second pass", Verdict::Error, 1,
+         "[{\"channel\": 0, \"worst_error_mv\": 0.000}, {\"channel\": 1, \"worst_error_mv\": "
+         "-2.500}]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        report::CheckResult &a = addAnalogCheck(r, c.verdict, 0.0, -2.5);
+        a.passes = c.passes;
+        a.analogReadErrorMv = c.passes > 0 ? 2.5 : -1.0;  // as the judge keeps it
+        const std::string document = jsonOf(r);
+        expectOneJsonDocument(document);
+        EXPECT_NE(document.find(std::string("\"channels\": ") + c.channels), std::string::npos)
+            << document;
+        // The HTML shows no readings where none were taken.
+        const std::string html = written(report::writeHtml, r);
+        EXPECT_EQ(html.find("id=\"analog-readings\"") == std::string::npos, c.passes == 0);
+        EXPECT_EQ(html.find("<circle class=\"point channel-0\" data-channel") == std::string::npos,
+                  c.passes == 0);
     }
 }
 

@@ -482,7 +482,13 @@ void analogChannels(Json &json, const CheckResult &check, const Report &report) 
         key(json, "channel");
         number(json, channel);
         key(json, "worst_error_mv");
-        millivolts(json, check.worstErrorMv[static_cast<std::size_t>(channel)]);
+        // Only a finished pass measures: a check that ended before one has
+        // no error to tell, which 0 would claim.
+        if (check.passes > 0) {
+            millivolts(json, check.worstErrorMv[static_cast<std::size_t>(channel)]);
+        } else {
+            literal(json, "null");
+        }
         endObject(json);
     }
     endArray(json);

@@ -12,7 +12,7 @@
 namespace report {
 
 // Bumped whenever the JSON changes incompatibly.
-constexpr int kJsonFormat = 2;
+constexpr int kJsonFormat = 3;
 
 void writeText(std::FILE *out, const Report &report);
 

@@ -8,15 +8,23 @@
 # what each kit holds.
 
 # The documents. Windows gets the bench user's guide for Windows and the
-# licence as .txt files with CRLF line ends, for Notepad and a double-click;
-# @ONLY leaves every other character as it is (tests/package/zip_test.sh
-# compares them).
+# licence as .txt files with CRLF line ends, for Notepad and a double-click,
+# and the bench user's guides that README.txt points to, in guides/, the
+# same way; @ONLY leaves every other character as it is
+# (tests/package/zip_test.sh compares them).
 if(WIN32)
     configure_file(docs/windows/README.txt "${PROJECT_BINARY_DIR}/docs/README.txt" @ONLY
         NEWLINE_STYLE CRLF)
     configure_file(LICENSE "${PROJECT_BINARY_DIR}/docs/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
     install(FILES "${PROJECT_BINARY_DIR}/docs/README.txt" "${PROJECT_BINARY_DIR}/docs/LICENSE.txt"
         DESTINATION . COMPONENT programs)
+    set(guides)
+    foreach(guide IN ITEMS dio-test board-check simulator)
+        set(out "${PROJECT_BINARY_DIR}/docs/guides/${guide}.txt")
+        configure_file("docs/${guide}.md" "${out}" @ONLY NEWLINE_STYLE CRLF)
+        list(APPEND guides "${out}")
+    endforeach()
+    install(FILES ${guides} DESTINATION guides COMPONENT programs)
 else()
     # The licence is in copyright, below.
     install(FILES README.md docs/dio-test.md docs/board-check.md docs/simulator.md

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip for the bench PC, made by cpack from this build tree: its
 # name and exact files (no cbw32.dll, no developer kit), README.txt (the
-# guide for Windows) and LICENSE.txt as the sources with CRLF line ends, the
-# guide written for Windows, and its programs run under Wine once the
+# guide for Windows), LICENSE.txt and the bench user's guides as the sources
+# with CRLF line ends, the guide written for Windows and pointing to the
+# others in the zip, and its programs run under Wine once the
 # simulated cbw32.dll is put beside them.
 #
 #   zip_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR WINE_RUN SIM_DLL
@@ -35,6 +36,10 @@ files=$(cd "$work" && "$cmake" -E tar tf "$zip" | sort)
 expected=$(sort << EOF
 $top/LICENSE.txt
 $top/README.txt
+$top/guides/
+$top/guides/board-check.txt
+$top/guides/dio-test.txt
+$top/guides/simulator.txt
 $top/board-check.exe
 $top/dio-test.exe
 EOF
@@ -47,7 +52,9 @@ mkdir "$work/unpacked"
 dir=$work/unpacked/$top
 
 # Each line of the source, ended by CR LF, and nothing else.
-for pair in docs/windows/README.txt:README.txt LICENSE:LICENSE.txt; do
+for pair in docs/windows/README.txt:README.txt LICENSE:LICENSE.txt \
+    docs/board-check.md:guides/board-check.txt docs/dio-test.md:guides/dio-test.txt \
+    docs/simulator.md:guides/simulator.txt; do
     source_file=$source_dir/${pair%%:*}
     shipped=$dir/${pair#*:}
     [ -f "$shipped" ] || continue
@@ -72,6 +79,13 @@ if [ -f "$guide" ]; then
         '"error": "cbw32.dll not found"' "--json-file" "--junit"; do
         grep -qF -- "$words" <<< "$text" || fail "README.txt does not say '$words'"
     done
+    # Every guide it points to is in the zip, and every guide in the zip
+    # is pointed to.
+    named=$(grep -oE 'guides\\[a-z-]+\.txt' <<< "$text" | sed 's/\\/\//' | sort -u)
+    shipped=$(cd "$dir" && find guides -type f 2> /dev/null | sort)
+    [ -n "$named" ] || fail "README.txt points to no guide"
+    [ "$named" = "$shipped" ] || fail "README.txt's guides differ from the zip's (< named, > shipped):
+$(diff <(echo "$named") <(echo "$shipped") | grep '^[<>]')"
     for status in 0 1 2 3 130 143; do
         grep -qE "^    $status  " <<< "$text" || fail "README.txt does not explain exit status $status"
     done

@@ -4,25 +4,25 @@
 
 namespace board_lock {
 
-void describe(const Lock &lock, const char *program, int board, char *line, std::size_t size) {
+void describe(const Lock &lock, int board, char *text, std::size_t size) {
     switch (lock.outcome) {
         case Outcome::Taken:
-            line[0] = '\0';
+            text[0] = '\0';
             return;
         case Outcome::InUse:
             if (lock.holder > 0) {
-                static_cast<void>(std::snprintf(
-                    line, size, "%s: board %d is in use by another program (process %ld)\n",
-                    program, board, lock.holder));
+                static_cast<void>(
+                    std::snprintf(text, size, "board %d is in use by another program (process %ld)",
+                                  board, lock.holder));
             } else {
-                static_cast<void>(std::snprintf(
-                    line, size, "%s: board %d is in use by another program\n", program, board));
+                static_cast<void>(
+                    std::snprintf(text, size, "board %d is in use by another program", board));
             }
             return;
         case Outcome::Failed:
-            static_cast<void>(std::snprintf(line, size,
-                                            "%s: cannot lock board %d against other programs: %s\n",
-                                            program, board, lock.reason.data()));
+            static_cast<void>(std::snprintf(text, size,
+                                            "cannot lock board %d against other programs: %s",
+                                            board, lock.reason.data()));
             return;
     }
 }
@@ -32,9 +32,9 @@ bool takeOrSay(const char *program, int board) {
     if (lock.outcome == Outcome::Taken) {
         return true;
     }
-    char line[768];
-    describe(lock, program, board, line, sizeof line);
-    static_cast<void>(std::fputs(line, stderr));
+    char text[768];
+    describe(lock, board, text, sizeof text);
+    static_cast<void>(std::fprintf(stderr, "%s: %s\n", program, text));
     return false;
 }
 

@@ -3,12 +3,11 @@
 // driving one board could make both ports outputs against each other
 // through the loopback cable.
 //
-// Linux: an advisory lock on the file dio-board-N.lock in /run/lock, the
-// lock folder every user shares, or in $XDG_RUNTIME_DIR where /run/lock
-// cannot be written. Windows: the mutex Global\dio-board-N, seen by every
-// session. DIO_LOCK_DIR, when set, is the only folder used (and, on Windows,
-// part of the mutex's name), so that tests running at once each have their
-// own.
+// Linux: the abstract Unix socket name @dio-board-N, seen by every user of
+// the network namespace. Windows: the mutex Global\dio-board-N, seen by
+// every session. DIO_LOCK_DIR, when set, is added to the name
+// (@dio-board-N-VALUE), so that tests running at once each have their own
+// scope.
 #ifndef BOARD_LOCK_H
 #define BOARD_LOCK_H
 
@@ -32,13 +31,13 @@ struct Lock {
 // Takes the lock of board `board` for the rest of this process's life.
 Lock take(int board);
 
-// The line to print when the lock was not taken, with its newline:
-// "PROGRAM: board N is in use by another program (process P)", or why no
-// lock could be made.
-void describe(const Lock &lock, const char *program, int board, char *line, std::size_t size);
+// Why the lock was not taken, as one sentence with neither the program's
+// name nor a line end: "board N is in use by another program (process P)",
+// or why no lock could be made. Empty when it was taken.
+void describe(const Lock &lock, int board, char *text, std::size_t size);
 
-// Takes the lock; when it is not taken, prints the one line on standard
-// error and returns false.
+// Takes the lock; when it is not taken, prints "PROGRAM: " and the sentence
+// as one line on standard error and returns false.
 bool takeOrSay(const char *program, int board);
 
 }  // namespace board_lock

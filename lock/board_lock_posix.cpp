@@ -1,15 +1,17 @@
-// POSIX: a write lock (fcntl) on a file named for the board. The system lets
-// it go when the process ends, however it ends, and tells a second program
-// which process holds it.
-#include <array>
+// Linux: a Unix socket bound to the abstract name @dio-board-N and
+// listening. An abstract name is no file: no user, report or rm can delete
+// or replace it, every user of the network namespace sees the same one, and
+// the kernel lets it go when the process ends, however it ends. A second
+// program that connects learns the holder's process id from the kernel.
 #include <cerrno>
-#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "board_lock.h"
@@ -21,127 +23,124 @@ namespace {
 // Kept open for the process's life: closing it would let the lock go.
 int lockFd = -1;
 
-constexpr const char *kSharedFolder = "/run/lock";
+struct Name {
+    sockaddr_un address{};
+    socklen_t length = 0;
+};
 
-// Opens (or makes) the board's lock file in `folder`; -1 with errno set.
-int openIn(const char *folder, int board) {
-    char path[PATH_MAX];
-    const int length = std::snprintf(path, sizeof path, "%s/dio-board-%d.lock", folder, board);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
-        errno = ENAMETOOLONG;
-        return -1;
+// The board's name, with DIO_LOCK_DIR's value after it when set; false when
+// it does not fit a socket's address.
+bool nameOf(int board, Name &name) {
+    name.address.sun_family = AF_UNIX;
+    // An abstract name starts with a zero byte and has no end mark: its
+    // length is the address's.
+    char *text = name.address.sun_path + 1;
+    const std::size_t room = sizeof name.address.sun_path - 1;
+    const char *scope = std::getenv("DIO_LOCK_DIR");
+    const int length = scope != nullptr && scope[0] != '\0'
+                           ? std::snprintf(text, room, "dio-board-%d-%s", board, scope)
+                           : std::snprintf(text, room, "dio-board-%d", board);
+    if (length < 0 || static_cast<std::size_t>(length) >= room) {
+        return false;
     }
-    // The shared folder is writable by every user: follow no link planted
-    // there, and never wait on a FIFO put in the file's place.
-    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    // Started with a standard stream closed, the program would take the
-    // lock file for that stream and write its messages into it: keep the
-    // lock above them.
-    if (fd <= STDERR_FILENO) {
-        const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return above;
-    }
-    // Every user's programs lock the same file, whatever the maker's umask.
-    if (status.st_uid == geteuid()) {
-        static_cast<void>(fchmod(fd, 0666));
-    }
-    return fd;
+    name.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                         static_cast<std::size_t>(length));
+    return true;
 }
 
-bool worthTryingElsewhere(int error) {
-    return error == EACCES || error == EPERM || error == EROFS || error == ENOENT ||
-           error == ENOTDIR;
+// A socket above the standard streams: started with one closed, the
+// program would otherwise hold the lock on that stream's number, and
+// whatever it later writes there or reopens it as would meet the lock.
+int socketAbove(int type) {
+    const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return above;
 }
 
-// The folder as one clean line shows it: control bytes as \xNN, and cut
-// short enough that the reason after it always fits.
-Lock failed(const char *folder, int error) {
-    constexpr std::size_t kShown = 200;
+Lock failed(const char *what, int error) {
     Lock lock;
-    std::array<char, kShown + 8> shown{};
-    std::size_t at = 0;
-    for (const char *c = folder; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        const bool control = byte < 0x20 || byte == 0x7F;
-        // Not within a UTF-8 letter's bytes.
-        if (at + 4 > kShown && (byte & 0xC0U) != 0x80U) {
-            std::memcpy(&shown[at], "...", 4);
-            break;
-        }
-        if (control) {
-            static_cast<void>(std::snprintf(&shown[at], 5, "\\x%02X", byte));
-            at += 4;
-        } else {
-            shown[at++] = *c;
-        }
-    }
-    static_cast<void>(std::snprintf(lock.reason.data(), lock.reason.size(), "%s: %s", shown.data(),
+    static_cast<void>(std::snprintf(lock.reason.data(), lock.reason.size(), "%s: %s", what,
                                     std::strerror(error)));
     return lock;
+}
+
+enum class Asked { Answered, Gone, Unknown };
+
+// Asks the holder of `name` who it is: its process id as the kernel gave it
+// when it began to listen (0 from another pid namespace).
+Asked askHolder(const Name &name, long &holder) {
+    // Never waits: with its queue full of unanswered askers, the holder is
+    // not known, but the board is in use all the same.
+    const int fd = socketAbove(SOCK_STREAM | SOCK_NONBLOCK);
+    if (fd < 0) {
+        return Asked::Unknown;
+    }
+    Asked asked = Asked::Unknown;
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&name.address), name.length) == 0) {
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) {
+            holder = credentials.pid;
+            asked = Asked::Answered;
+        }
+    } else if (errno == ECONNREFUSED) {
+        // No one listens: the holder has just ended, or has not yet begun.
+        asked = Asked::Gone;
+    }
+    close(fd);
+    return asked;
 }
 
 }  // namespace
 
 Lock take(int board) {
+    Lock lock;
     if (lockFd >= 0) {
-        Lock lock;
         lock.outcome = Outcome::Taken;
         return lock;
     }
-    const char *folder = std::getenv("DIO_LOCK_DIR");
-    int fd = -1;
-    if (folder != nullptr && folder[0] != '\0') {
-        fd = openIn(folder, board);
-    } else {
-        folder = kSharedFolder;
-        fd = openIn(folder, board);
-        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (fd < 0 && worthTryingElsewhere(errno) && runtime != nullptr && runtime[0] == '/') {
-            folder = runtime;
-            fd = openIn(folder, board);
-        }
+    Name name;
+    if (!nameOf(board, name)) {
+        static_cast<void>(std::snprintf(lock.reason.data(), lock.reason.size(),
+                                        "DIO_LOCK_DIR is too long for the lock's name (%zu bytes "
+                                        "at most, dio-board-N- included)",
+                                        sizeof name.address.sun_path - 2));
+        return lock;
     }
-    if (fd < 0) {
-        return failed(folder, errno);
-    }
-
-    struct flock request {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    Lock lock;
     lock.outcome = Outcome::InUse;
     // The holder may end between a refusal and the question of who holds
     // it: then try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (fcntl(fd, F_SETLK, &request) == 0) {
+        const int fd = socketAbove(SOCK_STREAM);
+        if (fd < 0) {
+            return failed("socket", errno);
+        }
+        if (bind(fd, reinterpret_cast<const sockaddr *>(&name.address), name.length) == 0) {
+            // Listening lets a second program connect and ask who holds it.
+            if (listen(fd, SOMAXCONN) != 0) {
+                const int error = errno;
+                close(fd);
+                return failed("listen", error);
+            }
             lockFd = fd;
             lock.outcome = Outcome::Taken;
             return lock;
         }
-        if (errno != EACCES && errno != EAGAIN) {
-            const int error = errno;
-            close(fd);
-            return failed(folder, error);
+        const int error = errno;
+        close(fd);
+        if (error != EADDRINUSE) {
+            return failed("bind", error);
         }
-        struct flock holder = request;
-        if (fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
-            lock.holder = holder.l_pid;  // 0 from another pid namespace
-            break;
+        if (askHolder(name, lock.holder) != Asked::Gone) {
+            return lock;
         }
     }
-    close(fd);
     return lock;
 }
 

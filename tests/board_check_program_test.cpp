@@ -246,17 +246,14 @@ TEST_F(BoardCheckProgram, AReportThatCannotBeWrittenIsAnError) {
         run::program(kProgram, {}, run::Terminal::None, {"--json-file", file}, "/dev/full");
     EXPECT_EQ(full.exitStatus, 1);
     EXPECT_TRUE(std::filesystem::exists(file)) << full.standardError;
-    // Closed from the start: the lock file, opened next, must not take its
-    // number and receive the report.
-    const run::TempDir locks;
+    // Closed from the start: no file opened later takes its number and
+    // receives the report.
     for (const char *form : {"--json", "--no-pause"}) {
         SCOPED_TRACE(form);
-        const run::Result result =
-            run::program("/bin/sh", {{"DIO_LOCK_DIR", locks.path}}, run::Terminal::None,
-                         {"-c", "exec \"$0\" \"$@\" >&-", kProgram, form});
+        const run::Result result = run::program("/bin/sh", {}, run::Terminal::None,
+                                                {"-c", "exec \"$0\" \"$@\" >&-", kProgram, form});
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardError, "board-check: could not write the report\n");
-        EXPECT_EQ(std::filesystem::file_size(locks.path + "/dio-board-0.lock"), 0U);
     }
 }
 

@@ -60,17 +60,37 @@ bool escape(const char *text, char (&shown)[kShownChars + 1]) {
     return true;
 }
 
-// One line on stderr: the setting, its value made clean, what is wrong with
-// it (`problem`, may be empty) and the forms it accepts.
-void settingError(const char *name, const char *text, const char *problem, const char *accepted) {
-    char shown[kShownChars + 1];
-    char cut[48] = "";
-    if (!escape(text, shown)) {
-        static_cast<void>(std::snprintf(cut, sizeof cut, "... (%lu bytes)",
+// A value as a message shows it: made clean, and where it was cut, marked
+// with its length.
+struct Shown {
+    char text[kShownChars + 1];
+    char cut[48];
+};
+
+Shown show(const char *text) {
+    Shown shown{};
+    if (!escape(text, shown.text)) {
+        static_cast<void>(std::snprintf(shown.cut, sizeof shown.cut, "... (%lu bytes)",
                                         static_cast<unsigned long>(std::strlen(text))));
     }
-    static_cast<void>(std::fprintf(stderr, "dio simulated board: %s=\"%s\"%s is not valid%s; %s.\n",
-                                   name, shown, cut, problem, accepted));
+    return shown;
+}
+
+// One line on stderr: `label`, the value made clean and quoted, `tail`, what
+// is wrong with it (`problem`, may be empty) and the forms it accepts.
+void badValue(const char *label, const char *text, const char *tail, const char *problem,
+              const char *accepted) {
+    const Shown shown = show(text);
+    static_cast<void>(std::fprintf(stderr,
+                                   "dio simulated board: %s\"%s\"%s%s is not valid%s; %s.\n", label,
+                                   shown.text, shown.cut, tail, problem, accepted));
+}
+
+// The line for a setting NAME=value.
+void settingError(const char *name, const char *text, const char *problem, const char *accepted) {
+    char label[48];
+    static_cast<void>(std::snprintf(label, sizeof label, "%s=", name));
+    badValue(label, text, "", problem, accepted);
 }
 
 // The fault list's grammar, one item at a time, read through a cursor.
@@ -249,19 +269,22 @@ const char *parseAnalogItem(Cursor c, Faults &faults) {
     return kUnknown;
 }
 
-// Reads a whole list into `faults`; false, with the message given, if any
-// item is malformed.
-bool parseFaults(const char *text, bool cable, Faults &faults) {
+constexpr const char *kFaultsAccepted =
+    "use comma-separated items, no spaces, of the forms the simulated board's guide lists "
+    "(docs/simulator.md)";
+
+// What is wrong with a fault list: its item's number and problem.
+using ListProblem = char[96];
+
+// Reads a whole list into `faults`; false, with what is wrong in `problem`,
+// if any item is malformed.
+bool parseFaults(const char *text, bool cable, Faults &faults, ListProblem &problem) {
     int item = 1;
     for (const char *start = text;; ++item) {
         const char *comma = std::strchr(start, ',');
         const char *end = comma != nullptr ? comma : start + std::strlen(start);
-        if (const char *problem = parseFaultItem(start, end, cable, faults)) {
-            char where[96];
-            static_cast<void>(std::snprintf(where, sizeof where, " (item %d: %s)", item, problem));
-            settingError("DIO_SIM_FAULTS", text, where,
-                         "use comma-separated items, no spaces, of the forms the simulated "
-                         "board's guide lists (docs/simulator.md)");
+        if (const char *wrong = parseFaultItem(start, end, cable, faults)) {
+            static_cast<void>(std::snprintf(problem, sizeof problem, "item %d: %s", item, wrong));
             return false;
         }
         if (comma == nullptr) {
@@ -269,6 +292,69 @@ bool parseFaults(const char *text, bool cable, Faults &faults) {
         }
         start = comma + 1;
     }
+}
+
+// A path from the environment into `path`; false, with its line, when it
+// does not fit.
+bool readPath(const char *name, char (&path)[kMaxPath + 1]) {
+    const char *text = std::getenv(name);
+    if (isUnset(text)) {
+        return true;
+    }
+    if (std::strlen(text) > kMaxPath) {
+        settingError(name, text, " (a path of more than 4096 bytes)",
+                     "use a shorter path, or leave it unset");
+        return false;
+    }
+    std::memcpy(path, text, std::strlen(text) + 1);
+    return true;
+}
+
+constexpr const char *kLiveAccepted =
+    "use lines cable=in, cable=out or faults= with a list as DIO_SIM_FAULTS takes, "
+    "each name once";
+
+// What is wrong with one line of the live file, or nullptr; `problem` holds
+// a fault list's problem, which the list's own forms then explain.
+const char *parseLiveLine(const char *line, std::size_t length, bool cable, LiveSetting &live,
+                          bool (&named)[2], ListProblem &problem) {
+    if (length == 0) {
+        return "an empty line";
+    }
+    if (std::memchr(line, '\0', length) != nullptr) {
+        return "a NUL byte";
+    }
+    const char *const kCable = "cable=";
+    const char *const kFaults = "faults=";
+    if (std::strncmp(line, kCable, std::strlen(kCable)) == 0) {
+        const char *value = line + std::strlen(kCable);
+        const bool in = std::strcmp(value, "in") == 0;
+        if (!in && std::strcmp(value, "out") != 0) {
+            return "the cable is in or out";
+        }
+        if (!cable) {
+            return "no cable to take off or put back, since DIO_SIM_PORTB takes it away";
+        }
+        if (named[0]) {
+            return kRepeated;
+        }
+        named[0] = true;
+        live.cableOff = !in;
+        return nullptr;
+    }
+    if (std::strncmp(line, kFaults, std::strlen(kFaults)) == 0) {
+        if (named[1]) {
+            return kRepeated;
+        }
+        named[1] = true;
+        live.faults = Faults{};
+        const char *list = line + std::strlen(kFaults);
+        if (!isUnset(list) && !parseFaults(list, cable, live.faults, problem)) {
+            return problem;
+        }
+        return nullptr;
+    }
+    return "not a setting of this file";
 }
 
 }  // namespace
@@ -351,16 +437,55 @@ Settings readSettings() {
     // Wire faults need the cable: a malformed DIO_SIM_PORTB has been named
     // already, so the list is read as if it were unset.
     const char *faults = std::getenv("DIO_SIM_FAULTS");
+    ListProblem problem;
     if (!isUnset(faults) &&
-        !parseFaults(faults, settings.portBPattern == kLoopback, settings.faults)) {
+        !parseFaults(faults, settings.portBPattern == kLoopback, settings.faults, problem)) {
+        char where[sizeof problem + 4];
+        static_cast<void>(std::snprintf(where, sizeof where, " (%s)", problem));
+        settingError("DIO_SIM_FAULTS", faults, where, kFaultsAccepted);
         settings.faults = Faults{};
         malformed = true;
     }
+
+    // Read here, and only looked at before and after a call when set.
+    malformed = !readPath("DIO_SIM_LIVE", settings.livePath) || malformed;
+    malformed = !readPath("DIO_SIM_PROBE_FILE", settings.probePath) || malformed;
 
     // A malformed setting wins over an absent board: the user asked for
     // something the simulator did not understand.
     settings.status = malformed ? SIM_BAD_SETTING : absent ? SIM_NO_BOARD : SIM_NO_ERROR;
     return settings;
+}
+
+bool parseLive(const char *text, std::size_t length, bool cable, LiveSetting &live) {
+    bool named[2] = {};  // cable=, faults=
+    int number = 1;
+    for (std::size_t start = 0; start < length; ++number) {
+        const void *newline = std::memchr(text + start, '\n', length - start);
+        const std::size_t end =
+            newline != nullptr ? static_cast<std::size_t>(static_cast<const char *>(newline) - text)
+                               : length;
+        char line[kMaxLiveText + 1];
+        std::memcpy(line, text + start, end - start);
+        line[end - start] = '\0';
+        ListProblem problem = "";
+        if (const char *wrong = parseLiveLine(line, end - start, cable, live, named, problem)) {
+            char label[48];
+            static_cast<void>(std::snprintf(label, sizeof label, "DIO_SIM_LIVE line %d, ", number));
+            char where[sizeof problem + 4];
+            static_cast<void>(std::snprintf(where, sizeof where, " (%s)", wrong));
+            badValue(label, line, ",", where, wrong == problem ? kFaultsAccepted : kLiveAccepted);
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void fileError(const char *name, const char *path, const char *problem) {
+    const Shown shown = show(path);
+    static_cast<void>(std::fprintf(stderr, "dio simulated board: %s=\"%s\"%s %s.\n", name,
+                                   shown.text, shown.cut, problem));
 }
 
 }  // namespace sim

@@ -22,15 +22,22 @@ void readOnce() {
     if (!board.settingsRead) {
         board.settingsRead = true;
         board.settings = readSettings();
+        board.live.environmentFaults = board.settings.faults;
         wireUp(board);
     }
 }
 
-// Checks every call makes first: the settings, and the board number.
+// Checks every call makes first: the settings, the live file, and the board
+// number.
 int checkBoard(int boardNum) {
     readOnce();
     if (board.settings.status != SIM_NO_ERROR) {
         return board.settings.status;
+    }
+    if (board.settings.livePath[0] != '\0') {
+        if (const int status = followLive(board); status != SIM_NO_ERROR) {
+            return status;
+        }
     }
     return boardNum == kBoard ? SIM_NO_ERROR : SIM_BAD_BOARD;
 }
@@ -45,11 +52,9 @@ Port *findPort(int portNum) {
     return nullptr;
 }
 
-}  // namespace
+// The calls themselves; each exported call wraps one.
 
-extern "C" {
-
-int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
+int configPort(int boardNum, int portNum, int direction) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -65,7 +70,7 @@ int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
+int writePort(int boardNum, int portNum, uint16_t dataValue) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -85,7 +90,7 @@ int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
+int readPort(int boardNum, int portNum, uint16_t *dataValue) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -100,7 +105,7 @@ int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) {
+int readAnalog(int boardNum, int channel, int range, uint16_t *dataValue) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -117,7 +122,7 @@ int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) 
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) {
+int writeAnalog(int boardNum, int channel, int range, uint16_t dataValue) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -131,7 +136,7 @@ int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) 
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
+int readCounter(int boardNum, int counterNum, uint32_t *count) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -145,7 +150,7 @@ int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
     return SIM_NO_ERROR;
 }
 
-int CBW32_CALL cbCClear(int boardNum, int counterNum) {
+int clearCounter(int boardNum, int counterNum) {
     if (const int status = checkBoard(boardNum); status != SIM_NO_ERROR) {
         return status;
     }
@@ -156,6 +161,40 @@ int CBW32_CALL cbCClear(int boardNum, int counterNum) {
         board.count = 0;
     }
     return SIM_NO_ERROR;
+}
+
+// What every call does last: the probe file, when one is asked for.
+int done(int status) {
+    if (board.settings.probePath[0] != '\0') {
+        writeProbe(board);
+    }
+    return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+int CBW32_CALL cbDConfigPort(int boardNum, int portNum, int direction) {
+    return done(configPort(boardNum, portNum, direction));
+}
+int CBW32_CALL cbDOut(int boardNum, int portNum, uint16_t dataValue) {
+    return done(writePort(boardNum, portNum, dataValue));
+}
+int CBW32_CALL cbDIn(int boardNum, int portNum, uint16_t *dataValue) {
+    return done(readPort(boardNum, portNum, dataValue));
+}
+int CBW32_CALL cbAIn(int boardNum, int channel, int range, uint16_t *dataValue) {
+    return done(readAnalog(boardNum, channel, range, dataValue));
+}
+int CBW32_CALL cbAOut(int boardNum, int channel, int range, uint16_t dataValue) {
+    return done(writeAnalog(boardNum, channel, range, dataValue));
+}
+int CBW32_CALL cbCIn32(int boardNum, int counterNum, uint32_t *count) {
+    return done(readCounter(boardNum, counterNum, count));
+}
+int CBW32_CALL cbCClear(int boardNum, int counterNum) {
+    return done(clearCounter(boardNum, counterNum));
 }
 
 const char *simIdentify(void) { return "dio-test simulated board"; }

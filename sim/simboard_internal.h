@@ -1,10 +1,12 @@
-// The simulated board's insides, shared by its three parts: the settings'
-// grammar (settings.cpp), the wiring model (wiring.cpp) and the exported calls
-// with the back door (simboard.cpp). Not installed; the model is described in
-// docs/simulator.md.
+// The simulated board's insides, shared by its parts: the settings' grammar
+// (settings.cpp), the wiring model (wiring.cpp), the live file and the probe
+// file (live.cpp, over files_posix.cpp or files_win32.cpp) and the exported
+// calls with the back door (simboard.cpp). Not installed; the model is
+// described in docs/simulator.md.
 #ifndef SIMBOARD_INTERNAL_H
 #define SIMBOARD_INTERNAL_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -42,12 +44,36 @@ struct Faults {
     bool analogSwap = false;
 };
 
-// What the environment asks for.
+constexpr std::size_t kMaxPath = 4096;      // bytes of a file's path
+constexpr std::size_t kMaxLiveText = 4096;  // bytes of DIO_SIM_LIVE's file
+
+// What the environment asks for, with what the live file changes of it.
 struct Settings {
     int status = 0;  // non-zero: every call fails with it
     int portBPattern = kLoopback;
     bool pullUp = false;
+    bool cableOff = false;  // the live file's cable=out
     Faults faults;
+    char livePath[kMaxPath + 1] = {};   // DIO_SIM_LIVE; empty when unset
+    char probePath[kMaxPath + 1] = {};  // DIO_SIM_PROBE_FILE; empty when unset
+};
+
+// What DIO_SIM_LIVE's file asks for.
+struct LiveSetting {
+    bool cableOff = false;
+    Faults faults;
+};
+
+enum class FileRead { Whole, Missing, TooLong, Failed };
+
+// The live file as last read.
+struct LiveFile {
+    bool read = false;  // `outcome` and `text` are those of the last read
+    FileRead outcome = FileRead::Missing;
+    char text[kMaxLiveText + 1] = {};
+    std::size_t length = 0;
+    int status = 0;            // SIM_BAD_SETTING while the file is malformed
+    Faults environmentFaults;  // DIO_SIM_FAULTS's, for a file without faults=
 };
 
 struct Port {
@@ -79,6 +105,8 @@ struct Board {
     std::uint16_t levels = 0;  // at each point, since the last change
     std::uint16_t analogOutputs[kAnalogOutputs] = {kZeroVolts, kZeroVolts};
     std::uint32_t count = 0;
+    LiveFile live;
+    bool probeFailed = false;  // the probe file's last write failed, and said so
 };
 
 // The grammar (settings.cpp).
@@ -95,11 +123,25 @@ const char *parseFaultItem(const char *begin, const char *end, bool cable, Fault
 // malformed one.
 Settings readSettings();
 
+// Reads the live file's `text` of `length` bytes into `live`, which holds
+// what the environment sets, for the lines that name something. False, with
+// one line on stderr naming the first malformed line, when one is. `cable`:
+// the loopback cable is there (DIO_SIM_PORTB unset).
+bool parseLive(const char *text, std::size_t length, bool cable, LiveSetting &live);
+
+// Prints the one line that says a file setting cannot be used: its variable,
+// its path made clean, and `problem`.
+void fileError(const char *name, const char *path, const char *problem);
+
 // The model (wiring.cpp).
 
 // Makes the cable's nodes for each of its states, from the settings' faults,
 // and takes the levels they give: where the counter starts from, no edge.
 void wireUp(Board &board);
+
+// Makes the cable's nodes again after the faults changed; settle() then
+// takes their levels.
+void rewire(Board &board);
 
 // Takes the levels after a change of the board, counting a rising edge at
 // a0, where the counter's input wire is tapped.
@@ -110,6 +152,26 @@ std::uint8_t lines(const Board &board, int portNum);
 
 // What an analog input reads, in counts.
 std::uint16_t analogInput(const Board &board, int channel);
+
+// The live file and the probe file (live.cpp).
+
+// Before a call: reads DIO_SIM_LIVE's file again when its text changed, and
+// settles the board to what it asks for. Returns the status calls fail with
+// while it is malformed, or SIM_NO_ERROR.
+int followLive(Board &board);
+
+// After a call: the level at each terminal, into DIO_SIM_PROBE_FILE's file.
+void writeProbe(Board &board);
+
+// The files themselves (files_posix.cpp, files_win32.cpp).
+
+// Reads the regular file at `path` into `buffer`, at most `size` bytes, with
+// their count in `length`. Missing when there is no such file.
+FileRead readFile(const char *path, char *buffer, std::size_t size, std::size_t &length);
+
+// Writes `length` bytes of `text` as the file at `path`, whole: into a
+// temporary file beside it, renamed over it. False when it could not.
+bool replaceFile(const char *path, const char *text, std::size_t length);
 
 }  // namespace sim
 

@@ -79,7 +79,8 @@ uint16_t levels(const Board &board) {
     }
     const unsigned stuckLow = faults.a.stuckLow | static_cast<unsigned>(faults.b.stuckLow) << 8U;
     const unsigned stuckHigh = faults.a.stuckHigh | static_cast<unsigned>(faults.b.stuckHigh) << 8U;
-    const Wiring &wiring = held ? board.wirings[kNoCable]
+    // With the cable off, its open wires, shorts and swaps are gone with it.
+    const Wiring &wiring = held || board.settings.cableOff ? board.wirings[kNoCable]
                            : onThirdWrite(board.a) || onThirdWrite(board.b)
                                ? board.wirings[kCableFlakyOpen]
                                : board.wirings[kCableWhole];
@@ -109,13 +110,17 @@ int offsetCounts(int mV) {
 
 }  // namespace
 
-// The cable's nodes change only with the settings: made once for each of
-// its states.
-void wireUp(Board &board) {
+// The cable's nodes change only with the faults: made once for each of its
+// states.
+void rewire(Board &board) {
     const Faults &faults = board.settings.faults;
     board.wirings[kCableWhole] = wire(true, faults.open, faults);
     board.wirings[kCableFlakyOpen] = wire(true, faults.open | faults.flaky, faults);
     board.wirings[kNoCable] = wire(false, 0, faults);
+}
+
+void wireUp(Board &board) {
+    rewire(board);
     board.levels = levels(board);
 }
 

@@ -24,6 +24,8 @@ struct Settings {
     const char *board = nullptr;
     const char *faults = nullptr;
     const char *pull = nullptr;
+    const char *live = nullptr;   // DIO_SIM_LIVE
+    const char *probe = nullptr;  // DIO_SIM_PROBE_FILE
 };
 
 inline void setOrUnset(const char *name, const char *value) {
@@ -46,6 +48,8 @@ public:  // for the tests' own helper functions too
         setOrUnset("DIO_SIM_BOARD", settings.board);
         setOrUnset("DIO_SIM_FAULTS", settings.faults);
         setOrUnset("DIO_SIM_PULL", settings.pull);
+        setOrUnset("DIO_SIM_LIVE", settings.live);
+        setOrUnset("DIO_SIM_PROBE_FILE", settings.probe);
         simReset();
     }
 

@@ -714,7 +714,7 @@ TEST(ReportText, DrawsTheCableUnderADigitalFault) {
         "  The cable, and what each line read at the 7 patterns (0 low, 1 high):\n"
         "                            A drives B drives\n"
         "    A0 ---------------- B0  right    right\n"
-        "    A1 ---------------- B1  varies   varies   intermittent, wrong 2 of 3\n"
+        "    A1 ---------------- B1  varies   varies   intermittent, 67% of passes\n"
         "    A2 ---+------------ B2  0001001  0001001  shorted to 5\n"
         "    A3 ---|------------ B3  right    right\n"
         "    A4 ---|------------ B4  right    right\n"
@@ -785,6 +785,145 @@ TEST(ReportText, DrawsNoCableForAPassOrAnError) {
         addDigitalRead(r, verdict, digital::goodReadings(), digital::goodReadings());
         EXPECT_EQ(textOf(r).find("The cable"), std::string::npos);
     }
+}
+
+// The drawing's row of wire n, from its "    An " to its line's end.
+std::string drawnRow(const std::string &text, int n) {
+    const std::string start = "\n    A" + std::to_string(n) + " ";
+    const std::size_t from = text.find(start, text.find("  The cable"));
+    if (from == std::string::npos) {
+        return "";
+    }
+    return text.substr(from + 1, text.find('\n', from + 1) - from - 1);
+}
+
+// `read` with line n read low at every pattern.
+digital::Readings lowOn(digital::Readings read, int n) {
+    for (std::uint8_t &byte : read) {
+        byte = static_cast<std::uint8_t>(byte & ~(1U << static_cast<unsigned>(n)));
+    }
+    return read;
+}
+
+// Each row reads its own direction's readings, and says of its wire what
+// the sentence says: the lines by their own ports, a one-way fault as what
+// is read when which port drives, a line stuck or the wire open when both
+// fit.
+TEST(ReportText, EachRowSaysWhatItsSentenceSays) {
+    const digital::Readings good = digital::goodReadings();
+    const struct {
+        const char *name;
+        WireKind kind;
+        Direction direction;
+        unsigned causes;
+        bool lowWhenADrives;  // B's line n read low when A drove
+        bool lowWhenBDrives;  // A's line n read low when B drove
+        const char *row;
+    } cases[] = {
+        {"one way, B driving", WireKind::StuckLow, Direction::BToA,
+         digital::kOutputDead | digital::kInputDead, false, true,
+         "    A3 ---------------- B3  right    0000000  reads low when B drives"},
+        {"one way, A driving", WireKind::StuckLow, Direction::AToB,
+         digital::kOutputDead | digital::kInputDead, true, false,
+         "    A3 ---------------- B3  0000000  right    reads low when A drives"},
+        {"a line stuck, or the wire open", WireKind::StuckLow, Direction::Both,
+         digital::kLineAStuck | digital::kLineBStuck | digital::kWireOpen, true, true,
+         "    A3 ---------------- B3  0000000  0000000  stuck low or open"},
+        {"a line stuck and no more", WireKind::StuckLow, Direction::Both,
+         digital::kLineAStuck | digital::kLineBStuck, true, true,
+         "    A3 ---------------- B3  0000000  0000000  stuck low"},
+        {"A's input", WireKind::ReadsLow, Direction::BToA, digital::kInputDead, false, true,
+         "    A3 ---------------- B3  right    0000000  A3 reads low"},
+        {"B's input", WireKind::ReadsLow, Direction::AToB, digital::kInputDead, true, false,
+         "    A3 ---------------- B3  0000000  right    B3 reads low"},
+        {"A's output", WireKind::NoDrive, Direction::AToB, digital::kOutputDead, true, false,
+         "    A3 ---------------- B3  0000000  right    A3 does not drive"},
+        {"B's output", WireKind::NoDrive, Direction::BToA, digital::kOutputDead, false, true,
+         "    A3 ---------------- B3  right    0000000  B3 does not drive"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        report::CheckResult &d =
+            addDigitalRead(r, Verdict::Fault, c.lowWhenADrives ? lowOn(good, 3) : good,
+                           c.lowWhenBDrives ? lowOn(good, 3) : good);
+        addWiring(d, c.kind, c.direction, {3}).wiring.causes = c.causes;
+        const std::string text = textOf(r);
+        EXPECT_EQ(drawnRow(text, 3), c.row) << text;
+        EXPECT_EQ(drawnRow(text, 4), "    A4 ---------------- B4  right    right") << text;
+    }
+}
+
+// A crossed wire with a second fault on it, as the simulator gives
+// wire1-6:swap,wire1:open: each label on the row of A's line it names.
+TEST(ReportText, ACrossedWireWithASecondFaultSaysBoth) {
+    report::Report r = makeReport();
+    digital::Readings aToB = digital::goodReadings();
+    report::CheckResult &d = addDigitalRead(r, Verdict::Fault, aToB, aToB);
+    addWiring(d, WireKind::StuckLow, Direction::Both, {1}, {6}).wiring.shared = true;
+    addWiring(d, WireKind::Swap, Direction::Both, {1, 6}, {6, 1});
+    const std::string text = textOf(r);
+    EXPECT_NE(drawnRow(text, 1).find("  stuck low or open; A1 reaches B6"), std::string::npos)
+        << text;
+    EXPECT_NE(drawnRow(text, 6).find("  A6 reaches B1"), std::string::npos) << text;
+    EXPECT_EQ(drawnRow(text, 6).find("stuck"), std::string::npos) << text;
+}
+
+// An intermittent wire's share of the passes stays whole, first on its row,
+// however long the run and however much else the row says; a wire left out
+// of an ambiguous diagnosis is told by that alone.
+TEST(ReportText, AnIntermittentRowKeepsItsShareOfThePasses) {
+    report::Report crowded = makeReport("/path/to/libcbw32.so", true, 3000000);
+    const digital::Readings good = digital::goodReadings();
+    report::CheckResult &c = addDigitalRead(crowded, Verdict::Fault, good, good);
+    for (const int other : {1, 2, 3, 4, 5, 6, 7}) {
+        addWiring(c, WireKind::Short, Direction::AToB, {0, other});
+    }
+    addIntermittent(c, {0}, {2000000});
+    c.changingWires = 0x01;
+    const std::string crowdedText = textOf(crowded);
+    EXPECT_EQ(drawnRow(crowdedText, 0),
+              "    A0 ---+-+-+-+-+---- B0  varies   varies   intermittent, 67% of passes; ...")
+        << crowdedText;
+
+    // A watch counts cycles; one wrong in many is not 0%.
+    report::Report watched = makeReport("/path/to/libcbw32.so", true, 1000);
+    report::CheckResult &w = addDigitalRead(watched, Verdict::Fault, good, good);
+    w.cycles = true;
+    addIntermittent(w, {5}, {1});
+    EXPECT_EQ(drawnRow(textOf(watched), 5),
+              "    A5 ---------------- B5  right    right    intermittent, 1% of cycles")
+        << textOf(watched);
+
+    report::Report left = ambiguous();
+    report::CheckResult &d = left.checks[0];
+    d.readingSetCount = 1;
+    d.readings[0] = {1, kReadAToB, kReadBToA};
+    d.diagnosis.aToB = kReadAToB;
+    d.diagnosis.bToA = kReadBToA;
+    d.passes = 4;
+    d.diagnosis.ignoredWires = 1U << 4U;
+    addIntermittent(d, {4}, {1});
+    const std::string text = textOf(left);
+    EXPECT_EQ(drawnRow(text, 4).substr(46), "intermittent, 25% of passes") << text;
+    EXPECT_EQ(drawnRow(text, 1).substr(46), "see the explanations") << text;
+}
+
+// A soak run stopped after passes that found a fault draws what they read.
+TEST(ReportText, AStoppedRunDrawsTheCableItsPassesRead) {
+    report::Report r = makeReport();
+    r.soak = true;
+    r.stopped = true;
+    r.passes = 40;
+    const digital::Readings read = shortedRead(2, 5);
+    report::CheckResult &d = addDigitalRead(r, Verdict::Stopped, read, read);
+    d.passes = 40;
+    d.stopped = true;
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 40;
+    const std::string text = textOf(r);
+    EXPECT_EQ(drawnRow(text, 2), "    A2 ---+------------ B2  0001001  0001001  shorted to 5")
+        << text;
+    EXPECT_LT(text.find("shorted together."), text.find("  The cable")) << text;
 }
 
 struct PathCase {

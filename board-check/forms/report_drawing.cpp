@@ -48,7 +48,6 @@ struct Text {
 };
 
 using Row = Text<static_cast<std::size_t>(kDrawingWidth)>;
-using Labels = Text<4 * static_cast<std::size_t>(kDrawingWidth)>;
 
 // Wires joined between rows: a short's ('+'), or a crossing's ('x').
 struct Join {
@@ -75,133 +74,152 @@ unsigned observed(const digital::Readings &readings, int n) {
     return bits;
 }
 
-void addRead(Row &row, const digital::Readings &readings, int n, bool changing) {
-    const unsigned bits = observed(readings, n);
-    if (changing) {
-        row.add("varies");
-    } else if (bits == observed(digital::goodReadings(), n)) {
-        row.add("right");
-    } else {
-        for (std::size_t p = 0; p < kReadWidth; ++p) {
-            row.add(((bits >> p) & 1U) != 0 ? '1' : '0');
-        }
+using report_format::Out;
+using report_format::put;
+using report_format::putLong;
+
+// Between two labels of one wire.
+void separate(Out out, bool &first) {
+    if (!first) {
+        put(out, "; ");
     }
+    first = false;
 }
 
-// Between two labels of one row.
-void addSeparator(Labels &row) {
-    if (row.length > 0) {
-        row.add("; ");
-    }
-}
-
-void addDirection(Labels &row, digital::Direction direction) {
+void putDirection(Out out, digital::Direction direction) {
     if (direction == digital::Direction::AToB) {
-        row.add(" when A drives");
+        put(out, " when A drives");
     } else if (direction == digital::Direction::BToA) {
-        row.add(" when B drives");
+        put(out, " when B drives");
     }
 }
 
-// What a wiring fault says of wire n, if anything.
-void addWiringLabel(Labels &row, const digital::Fault &fault, int n) {
+void putLine(Out out, const char *port, int n) {
+    put(out, port);
+    putLong(out, n);
+}
+
+// What a wiring fault says of wire n, if anything, as its sentence says it:
+// a line stuck or the wire open, whichever fit; a one-way fault by the
+// port that drives when it shows; each line by its own port.
+void putWiringLabel(Out out, const digital::Fault &fault, int n, bool &first) {
     const unsigned wires = maskOf(fault);
     if (!has(wires, n)) {
         return;
     }
-    addSeparator(row);
+    separate(out, first);
+    const char *level =
+        fault.kind == digital::Kind::StuckLow || fault.kind == digital::Kind::ReadsLow ? "low"
+                                                                                       : "high";
+    const int end = std::clamp(fault.to[0], 0, digital::kWires - 1);
     switch (fault.kind) {
         case digital::Kind::StuckLow:
         case digital::Kind::StuckHigh:
-            row.add(fault.direction == digital::Direction::Both ? "stuck " : "reads ");
-            row.add(fault.kind == digital::Kind::StuckLow ? "low" : "high");
-            addDirection(row, fault.direction);
+            if (fault.direction != digital::Direction::Both) {
+                put(out, "reads ");
+                put(out, level);
+                putDirection(out, fault.direction);
+                return;
+            }
+            // No cause named: a line stuck, as the kind says.
+            if ((fault.causes & (digital::kLineAStuck | digital::kLineBStuck)) != 0 ||
+                (fault.causes & digital::kWireOpen) == 0) {
+                put(out, "stuck ");
+                put(out, level);
+                put(out, (fault.causes & digital::kWireOpen) != 0 ? " or open" : "");
+            } else {
+                put(out, "open");
+            }
             return;
         case digital::Kind::Short: {
-            row.add("shorted to ");
-            bool first = true;
+            put(out, "shorted to ");
+            bool firstWire = true;
             for (int m = 0; m < digital::kWires; ++m) {
                 if (m != n && has(wires, m)) {
-                    row.add(first ? "" : ", ");
-                    row.addNumber(m);
-                    first = false;
+                    put(out, firstWire ? "" : ", ");
+                    putLong(out, m);
+                    firstWire = false;
                 }
             }
-            addDirection(row, fault.direction);
+            putDirection(out, fault.direction);
             return;
         }
         case digital::Kind::Swap:
         case digital::Kind::Crossed:
             for (int i = 0; i < std::clamp(fault.wireCount, 0, digital::kWires); ++i) {
                 if (fault.wires[static_cast<std::size_t>(i)] == n) {
-                    row.add('A');
-                    row.addNumber(n);
-                    row.add(" reaches B");
-                    row.addNumber(fault.to[static_cast<std::size_t>(i)]);
+                    putLine(out, "A", n);
+                    put(out, " reaches ");
+                    putLine(out, "B", fault.to[static_cast<std::size_t>(i)]);
                 }
             }
-            addDirection(row, fault.direction);
+            putDirection(out, fault.direction);
             return;
         case digital::Kind::Open:
-            row.add("open");
+            put(out, "open");
             return;
         case digital::Kind::NoDrive:
-            row.add(fault.direction == digital::Direction::AToB ? "A" : "B");
-            row.addNumber(fault.direction == digital::Direction::AToB ? n : fault.to[0]);
-            row.add(" does not drive");
+            if (fault.direction == digital::Direction::AToB) {
+                putLine(out, "A", n);
+            } else {
+                putLine(out, "B", end);
+            }
+            put(out, " does not drive");
             return;
         case digital::Kind::ReadsLow:
         case digital::Kind::ReadsHigh:
-            row.add(fault.direction == digital::Direction::AToB ? "B" : "A");
-            row.addNumber(fault.direction == digital::Direction::AToB ? fault.to[0] : n);
-            row.add(fault.kind == digital::Kind::ReadsLow ? " reads low" : " reads high");
+            if (fault.direction == digital::Direction::AToB) {
+                putLine(out, "B", end);
+            } else {
+                putLine(out, "A", n);
+            }
+            put(out, " reads ");
+            put(out, level);
             return;
         case digital::Kind::NothingDriven:
-            row.add("nothing driven");
+            put(out, "reads ");
+            put(out, fault.pattern == 0 ? "low" : "high");
+            put(out, " whatever is driven");
             return;
         case digital::Kind::PortConstant:
-            row.add(fault.direction == digital::Direction::AToB ? "B reads a constant"
-                                                                : "A reads a constant");
+            putLine(out, fault.direction == digital::Direction::AToB ? "B" : "A", n);
+            put(out, " reads ");
+            put(out, has(fault.pattern, n) ? "high" : "low");
+            put(out, " whatever ");
+            put(out, fault.direction == digital::Direction::AToB ? "A" : "B");
+            put(out, " drives");
             return;
         case digital::Kind::PortHeld:
-            row.add("B held, no cable");
+            put(out, "no cable; ");
+            putLine(out, "B", n);
+            put(out, " held ");
+            put(out, has(fault.pattern, n) ? "high" : "low");
             return;
     }
+}
+
+// "intermittent, 67% of passes": short enough for any row, however many
+// passes; never 0% or 100% for a wire that read both right and wrong.
+void putIntermittentLabel(Out out, int wrong, int passes, bool cycles) {
+    put(out, "intermittent, ");
+    long percent = passes > 0 ? (100L * wrong + passes / 2) / passes : 0;
+    if (wrong > 0 && wrong < passes) {
+        percent = std::clamp(percent, 1L, 99L);
+    }
+    putLong(out, percent);
+    put(out, cycles ? "% of cycles" : "% of passes");
 }
 
 // Every label of wire n, those that fit after the row's start; a label cut
 // short shows as "...".
 void addLabels(Row &row, const CheckResult &check, int n) {
-    Labels labels;
-    for (int i = 0; i < std::clamp(check.faultCount, 0, kMaxFaults); ++i) {
-        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
-        if (fault.kind == Kind::Wiring) {
-            addWiringLabel(labels, fault.wiring, n);
-        } else if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
-            const digital::Diagnosis &d = check.diagnosis;
-            if (!has(d.ignoredWires, n) &&
-                (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
-                addSeparator(labels);
-                labels.add(fault.kind == Kind::WiringAmbiguous ? "see the explanations"
-                                                               : "unexplained");
-            }
-        } else if (fault.kind == Kind::Intermittent) {
-            for (int w = 0; w < std::clamp(fault.wiring.wireCount, 0, digital::kWires); ++w) {
-                if (fault.wiring.wires[static_cast<std::size_t>(w)] == n) {
-                    addSeparator(labels);
-                    labels.add("intermittent, wrong ");
-                    labels.addNumber(fault.passesWrong[static_cast<std::size_t>(w)]);
-                    labels.add(" of ");
-                    labels.addNumber(check.passes);
-                }
-            }
-        }
-    }
+    report_format::Text labels;
+    wireLabels(labels, check, n);
     const std::size_t room = static_cast<std::size_t>(kDrawingWidth) - row.length;
     std::size_t shown = labels.length;
     if (shown > room) {
         // Whole labels up to the last "; " that leaves room for "...".
-        const char *text = labels.text.data();
+        const char *text = labels.bytes.data();
         shown = 0;
         for (std::size_t i = 0; i + 2 < labels.length && i + 5 <= room; ++i) {
             if (text[i] == ';' && text[i + 1] == ' ') {
@@ -210,7 +228,7 @@ void addLabels(Row &row, const CheckResult &check, int n) {
         }
     }
     for (std::size_t i = 0; i < shown; ++i) {
-        row.add(labels.text[i]);
+        row.add(labels.bytes[i]);
     }
     if (shown < labels.length) {
         row.add("...");
@@ -258,7 +276,88 @@ void writeRow(report_format::Out out, const Row &row) {
     report_format::putChar(out, '\n');
 }
 
+void addRead(Row &row, const digital::Readings &readings, int n, bool changing) {
+    report_format::Text read;
+    putRead(read, readings, n, changing);
+    row.add(read.bytes.data());
+}
+
 }  // namespace
+
+void wireLabels(Out out, const CheckResult &check, int n) {
+    bool first = true;
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    for (int i = 0; i < faultCount; ++i) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        for (int w = 0; w < std::clamp(fault.wiring.wireCount, 0, digital::kWires); ++w) {
+            if (fault.kind == Kind::Intermittent &&
+                fault.wiring.wires[static_cast<std::size_t>(w)] == n) {
+                separate(out, first);
+                putIntermittentLabel(out, fault.passesWrong[static_cast<std::size_t>(w)],
+                                     check.passes, check.cycles);
+            }
+        }
+    }
+    for (int i = 0; i < faultCount; ++i) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(i)];
+        if (fault.kind == Kind::Wiring) {
+            putWiringLabel(out, fault.wiring, n, first);
+        } else if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
+            // A wire left out of the diagnosis is told by its own label.
+            const digital::Diagnosis &d = check.diagnosis;
+            if (!has(d.ignoredWires, n) &&
+                (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
+                separate(out, first);
+                put(out,
+                    fault.kind == Kind::WiringAmbiguous ? "see the explanations" : "unexplained");
+            }
+        }
+    }
+}
+
+int wireEnd(const CheckResult &check, int n) {
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    int end = n;
+    for (int f = 0; f < faultCount; ++f) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(f)];
+        const digital::Fault &wiring = fault.wiring;
+        if (fault.kind != Kind::Wiring) {
+            continue;
+        }
+        const bool crossing =
+            wiring.kind == digital::Kind::Swap || wiring.kind == digital::Kind::Crossed;
+        const bool oneWire =
+            wiring.wireCount == 1 &&
+            (wiring.kind == digital::Kind::StuckLow || wiring.kind == digital::Kind::StuckHigh ||
+             wiring.kind == digital::Kind::Open || wiring.kind == digital::Kind::NoDrive ||
+             wiring.kind == digital::Kind::ReadsLow || wiring.kind == digital::Kind::ReadsHigh);
+        for (int i = 0; i < std::clamp(wiring.wireCount, 0, digital::kWires); ++i) {
+            const int to = wiring.to[static_cast<std::size_t>(i)];
+            if (wiring.wires[static_cast<std::size_t>(i)] == n && to >= 0 && to < digital::kWires) {
+                if (crossing) {
+                    return to;  // the crossing itself says it best
+                }
+                if (oneWire) {
+                    end = to;
+                }
+            }
+        }
+    }
+    return end;
+}
+
+void putRead(Out out, const digital::Readings &readings, int n, bool changing) {
+    const unsigned bits = observed(readings, n);
+    if (changing) {
+        put(out, "varies");
+    } else if (bits == observed(digital::goodReadings(), n)) {
+        put(out, "right");
+    } else {
+        for (std::size_t p = 0; p < kReadWidth; ++p) {
+            report_format::putChar(out, ((bits >> p) & 1U) != 0 ? '1' : '0');
+        }
+    }
+}
 
 void drawCable(report_format::Out out, const CheckResult &check) {
     if (check.readingSetCount <= 0) {

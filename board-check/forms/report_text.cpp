@@ -115,6 +115,15 @@ void putDuration(Out out, long seconds) {
     }
 }
 
+// Not a sentence: the record forms draw the cable their own way. A check
+// stopped, or in error, after passes that found a fault draws what they read,
+// as the HTML does.
+void putDrawing(Out out, const CheckResult &check) {
+    if (check.check == Check::Digital && check.faultCount > 0) {
+        drawCable(out, check);
+    }
+}
+
 void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, checkName(check.check));
     put(out, ": ");
@@ -132,6 +141,7 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
         putLong(out, check.passes + 1);
         putChar(out, '\n');
         writeCheckSentences(out, check, report);
+        putDrawing(out, check);
         return;
     }
     if (check.verdict == Verdict::Error) {
@@ -163,10 +173,7 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     }
     putChar(out, '\n');
     writeCheckSentences(out, check, report);
-    // Not a sentence: the record forms draw the cable their own way.
-    if (check.check == Check::Digital && check.verdict == Verdict::Fault) {
-        drawCable(out, check);
-    }
+    putDrawing(out, check);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "checks.h"
 #include "direction_replay.h"
+#include "hold.h"
 #include "recording_fake.h"
 #include "watch.h"
 

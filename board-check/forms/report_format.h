@@ -12,8 +12,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "command_line.h"
+#include "names.h"
 #include "report.h"
+#include "utf8.h"
 
 namespace report_format {
 
@@ -113,49 +114,13 @@ inline bool formatFixed(Fixed &text, double value, int decimals, bool plus) {
     return true;
 }
 
-inline bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// The length of the valid UTF-8 sequence at text[0], or 0 when there is
-// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-inline std::size_t utf8SequenceLength(const unsigned char *text, std::size_t left) {
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-        secondHigh = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondLow = lead == 0xF0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (left < length || text[1] < secondLow || text[1] > secondHigh) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(text[i])) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // A path or label as one clean line shows it: control characters (C0, DEL
 // and C1) would move the cursor or end the line, and bytes that are no UTF-8
 // could start one, so those are written as \xNN and the rest as it is.
 inline void putShown(Out out, const char *text, std::size_t length) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     for (std::size_t i = 0; i < length;) {
-        const std::size_t sequence = utf8SequenceLength(&bytes[i], length - i);
+        const std::size_t sequence = utf8::sequenceLength(&bytes[i], length - i);
         // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
         const bool control = sequence == 1
                                  ? bytes[i] < 0x20 || bytes[i] == 0x7F
@@ -223,9 +188,6 @@ inline void putMilliseconds(Out out, std::int64_t us) {
     Fixed text{};
     put(out, formatFixed(text, static_cast<double>(us) / 1e3, 1, false) ? text.data() : "0");
 }
-
-// A check's name as both reports show it: the command line's.
-inline const char *checkName(report::Check check) { return command_line::checkName(check); }
 
 // The names every record form gives: "pass" in JSON, HTML classes; "PASS" for
 // a person.

@@ -486,7 +486,7 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
 // --- A check --------------------------------------------------------------
 
 void putCheck(Out out, const CheckResult &check, const Report &report) {
-    const char *name = report_format::checkName(check.check);
+    const char *name = checkName(check.check);
     put(out, "<section class=\"check\" id=\"check-");
     put(out, name);
     put(out, "\" data-result=\"");

@@ -18,7 +18,6 @@ namespace report {
 
 namespace {
 
-using report_format::checkName;
 using report_format::put;
 using report_format::putChar;
 using report_format::verdictName;
@@ -105,7 +104,7 @@ void string(Json &json, const char *text, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         const unsigned char byte = bytes[i];
-        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
+        const std::size_t sequence = utf8::sequenceLength(&bytes[i], length - i);
         if (sequence == 0) {
             put(out, "\\ufffd");
             ++i;

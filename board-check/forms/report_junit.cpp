@@ -127,7 +127,7 @@ void putProperties(Out out, const Report &report) {
 
 void putTestcase(Out out, const CheckResult &check, const Report &report) {
     put(out, "    <testcase");
-    putAttribute(out, "name", report_format::checkName(check.check));
+    putAttribute(out, "name", checkName(check.check));
     putAttribute(out, "classname", "board-check");
     put(out, " time=\"");
     report_format::putSeconds(out, check.durationUs);

@@ -20,7 +20,7 @@ using report_format::Out;
 inline void putEscaped(Out out, const char *text, std::size_t length) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     for (std::size_t i = 0; i < length;) {
-        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
+        const std::size_t sequence = utf8::sequenceLength(&bytes[i], length - i);
         const unsigned char byte = bytes[i];
         // U+FFFE and U+FFFF are no XML characters either: EF BF BE/BF.
         const bool notXml =

@@ -18,7 +18,6 @@ namespace report {
 
 namespace {
 
-using report_format::checkName;
 using report_format::Out;
 using report_format::put;
 using report_format::putChar;

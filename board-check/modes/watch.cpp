@@ -4,8 +4,9 @@
 #include <csignal>
 
 #include "checks.h"
-#include "drv1208do.h"
 #include "judge.h"
+#include "program.h"
+#include "report_writers.h"
 #include "watch_screen.h"
 
 namespace watch {
@@ -14,17 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kRedraw = std::chrono::milliseconds(100);  // at most ten times a second
-constexpr auto kHoldRead = std::chrono::milliseconds(500);
-constexpr int kKeyWaitMs = 50;
 
 double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Ctrl-C ends a mode as its keys do; any other stop keeps its signal.
-int stopSignal() {
-    const int signal = checks::stopRequest.load();
-    return signal == SIGINT ? 0 : signal;
 }
 
 void drawWatch(const Console &console, const watch_screen::Watch &screen) {
@@ -36,6 +29,11 @@ void drawWatch(const Console &console, const watch_screen::Watch &screen) {
 }  // namespace
 
 bool endsMode(char key) { return key == 'q' || key == 'Q' || key == '\n'; }
+
+int stopSignal() {
+    const int signal = checks::stopRequest.load();
+    return signal == SIGINT ? 0 : signal;
+}
 
 runner::Ending watch(const command_line::Options &options, report::Report &report,
                      const Console &console) {
@@ -102,44 +100,25 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
     return {stopSignal(), session.mayHaveDriven, session.restoreFailed};
 }
 
-HoldEnding hold(const command_line::Options &options, const Console &console) {
-    const int driven = options.holdPort == 'A' ? DRV_PORT_A : DRV_PORT_B;
-    const int reader = options.holdPort == 'A' ? DRV_PORT_B : DRV_PORT_A;
-    checks::Session session;
-    session.board = options.board;
-    watch_screen::Hold screen;
-    screen.board = options.board;
-    screen.driven = options.holdPort;
-    screen.value = options.holdValue;
+}  // namespace watch
 
-    const auto draw = [&console, &screen] {
-        int rows = 0;
-        const watch_screen::Text text = watch_screen::hold(screen, rows);
-        console.draw(console.context, text.data(), rows);
-    };
-    draw();
-    bool going = checks::holdStart(session, driven, options.holdValue) == checks::Outcome::Done;
-    Clock::time_point read = Clock::now() - kHoldRead;
-    while (going) {
-        if (Clock::now() - read >= kHoldRead) {
-            read = Clock::now();
-            going = checks::holdRead(session, reader, screen.read) == checks::Outcome::Done;
-            if (!going) {
-                break;
-            }
-            screen.haveRead = true;
-            draw();
-        }
-        going =
-            !endsMode(console.key(console.context, kKeyWaitMs)) && checks::stopRequest.load() == 0;
+namespace modes {
+
+int runWatch(const command_line::Options &options, report::Report &report, const Program &program) {
+    if (!program.startScreen()) {
+        static_cast<void>(
+            std::fputs("board-check: watch cannot read keys from the terminal\n", stderr));
+        return 1;
     }
-    checks::restorePorts(session, true);
-    HoldEnding ending;
-    ending.ending = {stopSignal(), session.mayHaveDriven, session.restoreFailed};
-    ending.status = session.status;
-    ending.failedCall = session.failedCall;
-    ending.calls = session.calls;
-    return ending;
+    const runner::Ending ending = watch::watch(options, report, program.console);
+    program.endScreen();
+    // watch ends on Ctrl-C with its report; any other stop ends it without
+    // one.
+    if (ending.stopSignal != 0) {
+        sayStopped(report, ending, program);
+        return runner::exitStatus(report, ending);
+    }
+    return finish(options, report, ending, report::writeText, program);
 }
 
-}  // namespace watch
+}  // namespace modes

@@ -1,7 +1,7 @@
-// The two modes for a person at the bench: watch cycles the digital
-// patterns without end on a live screen, hold drives one port with a value
-// and shows what the other reads. Both set up safely as the digital check
-// does and end with both ports as inputs.
+// watch, a mode for a person at the bench: it cycles the digital patterns
+// without end on a live screen, for finding a loose wire while wiggling the
+// cable. It sets up safely as the digital check does and ends with both
+// ports as inputs. Its console serves hold too.
 #ifndef BOARD_CHECK_WATCH_H
 #define BOARD_CHECK_WATCH_H
 
@@ -23,25 +23,25 @@ struct Console {
 // Whether a key ends a mode: q, Q or Enter.
 bool endsMode(char key);
 
+// The signal that stopped a mode, 0 for none: Ctrl-C ends a mode as its
+// keys do; any other stop keeps its signal.
+int stopSignal();
+
 // Cycles until a key ends it, a stop is asked for or a call fails, then
 // puts the board at rest. `report` gets the digital check, one pass a
 // cycle. SIGINT (Ctrl-C) ends it as a key does: Ending.stopSignal is then 0.
 runner::Ending watch(const command_line::Options &options, report::Report &report,
                      const Console &console);
 
-// What hold came to.
-struct HoldEnding {
-    runner::Ending ending;
-    int status = 0;             // the first failing library status; 0 while none
-    report::Call failedCall{};  // the call that returned it
-    long calls = 0;
-};
-
-// Holds options.holdValue on options.holdPort until a key ends it, a stop
-// is asked for or a call fails, reading the other port about every half
-// second; then puts the board at rest.
-HoldEnding hold(const command_line::Options &options, const Console &console);
-
 }  // namespace watch
+
+namespace modes {
+
+struct Program;
+
+// watch on the program's console, and its report when it ends.
+int runWatch(const command_line::Options &options, report::Report &report, const Program &program);
+
+}  // namespace modes
 
 #endif  // BOARD_CHECK_WATCH_H

@@ -3,6 +3,7 @@
 // and the locale's decimal point, none of which a bench command should mean.
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstddef>
@@ -11,7 +12,8 @@
 #include <system_error>
 #include <utility>
 
-#include "report_format.h"
+#include "names.h"
+#include "utf8.h"
 
 namespace command_line {
 
@@ -113,6 +115,8 @@ Shown show(const char *text) {
     return shown;
 }
 
+}  // namespace
+
 Options usageError(const char *message, const char *value) {
     Options options;
     options.action = Action::UsageError;
@@ -124,6 +128,8 @@ Options usageError(const char *message, const char *value) {
     }
     return options;
 }
+
+namespace {
 
 bool nameIs(const char *argument, std::size_t length, const char *name) {
     return std::strlen(name) == length && std::strncmp(argument, name, length) == 0;
@@ -246,16 +252,11 @@ constexpr Option kOptionRows[] = {
      .help = "the board number, 0 or more (default 0)",
      .needs = "--board needs a board number: 0 or more",
      .tooLarge = "--board number too large, the largest is 2147483647: ",
-     .take = takeBoard,
-     .modes = kInEveryMode},
-    {.name = "--json",
-     .help = "write the report as one JSON document",
-     .take = takeJson,
-     .modes = kInChecks | kInWatch},
+     .take = takeBoard},
+    {.name = "--json", .help = "write the report as one JSON document", .take = takeJson},
     {.name = "--no-pause",
      .help = "on Windows, never wait for Enter before exiting",
-     .take = takeNoPause,
-     .modes = kInEveryMode},
+     .take = takeNoPause},
     {.name = "--repeat",
      .value = "N",
      .help = "run the checks N times, 1 to 1000 (default 1); a fault\n"
@@ -284,55 +285,44 @@ constexpr Option kOptionRows[] = {
      .value = "S",
      .help = "the unit's serial number or label, for the reports",
      .needs = "--serial needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::serial, true>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::serial, true>},
     {.name = "--station",
      .value = "S",
      .help = "the test station (default: this computer's host name)",
      .needs = "--station needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::station, true>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::station, true>},
     {.name = "--operator",
      .value = "S",
      .help = "who ran the test; S is printable text of 1 to 64\n"
              "characters for all three",
      .needs = "--operator needs printable text of 1 to 64 characters",
-     .take = takeText<&Options::operatorName, true>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::operatorName, true>},
     {.name = "--json-file",
      .value = "PATH",
      .help = "also write the JSON report to the file PATH",
      .needs = "--json-file needs a file path",
-     .take = takeText<&Options::jsonFile, false>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::jsonFile, false>},
     {.name = "--junit",
      .value = "PATH",
      .help = "also write the report as JUnit XML, for CI",
      .needs = "--junit needs a file path",
-     .take = takeText<&Options::junitFile, false>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::junitFile, false>},
     {.name = "--html",
      .value = "PATH",
      .help = "also write the report as an HTML test record",
      .needs = "--html needs a file path",
-     .take = takeText<&Options::htmlFile, false>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::htmlFile, false>},
     {.name = "--append",
      .value = "PATH",
      .help = "add the JSON report as one line to the file PATH (JSON\n"
              "Lines); every file is written whole or not at all",
      .needs = "--append needs a file path",
-     .take = takeText<&Options::appendFile, false>,
-     .modes = kInChecks | kInWatch},
+     .take = takeText<&Options::appendFile, false>},
     {.name = "--help",
      .alias = "-h",
      .help = "print this text and drive nothing",
-     .action = Action::Help,
-     .modes = kInEveryMode},
-    {.name = "--version",
-     .help = "print the version and drive nothing",
-     .action = Action::Version,
-     .modes = kInEveryMode},
+     .action = Action::Help},
+    {.name = "--version", .help = "print the version and drive nothing", .action = Action::Version},
 };
 
 // How Windows programs are asked for help; not shown in the usage.
@@ -425,10 +415,20 @@ void putRow(Text &text, const char *label1, const char *label2, std::size_t colu
     }
 }
 
+// Whether `mode` takes the option `name`.
+bool takes(const ModeRow &mode, const char *name) {
+    for (const char *taken : mode.options) {
+        if (std::strcmp(taken, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The options that `mode` takes, as "[--name VALUE]" each.
-void putSynopsisOptions(Text &text, unsigned mode) {
+void putSynopsisOptions(Text &text, const ModeRow &mode) {
     for (const Option &option : kOptions) {
-        if (option.action != Action::Run || (option.modes & mode) == 0) {
+        if (option.action != Action::Run || !takes(mode, option.name)) {
             continue;
         }
         text.put(" [");
@@ -443,14 +443,14 @@ void putSynopsisOptions(Text &text, unsigned mode) {
 
 Text buildUsage() {
     Text text;
-    text.put("usage: board-check");
-    putSynopsisOptions(text, kInChecks);
-    text.put(" [CHECK...]\n");
-    for (const ModeName &mode : kModeNames) {
-        text.put("       board-check ");
-        text.put(mode.name);
+    for (const ModeRow &mode : kModes) {
+        text.put(mode.name == nullptr ? "usage: board-check" : "       board-check ");
+        if (mode.name != nullptr) {
+            text.put(mode.name);
+        }
         text.put(mode.usage);
-        putSynopsisOptions(text, mode.mask);
+        putSynopsisOptions(text, mode);
+        text.put(mode.operands);
         text.put("\n");
     }
     text.put(kAbout);
@@ -459,7 +459,7 @@ Text buildUsage() {
     }
     putRow(text, kAllChecks, "", kCheckColumn, kAllHelp);
     text.put(kModesAbout);
-    for (const ModeName &mode : kModeNames) {
+    for (const ModeRow &mode : kModeNames) {
         putRow(text, mode.name, "", kCheckColumn, mode.help);
     }
     text.put(kSafety);
@@ -547,8 +547,8 @@ Action firstAction(int argc, const char *const *argv) {
     return Action::Run;
 }
 
-const ModeName *findMode(const char *argument) {
-    for (const ModeName &mode : kModeNames) {
+const ModeRow *findMode(const char *argument) {
+    for (const ModeRow &mode : kModeNames) {
         if (std::strcmp(argument, mode.name) == 0) {
             return &mode;
         }
@@ -577,7 +577,7 @@ int hexDigit(char c) {
 
 // "A=8", "B=255", "A=0x08": no sign, no spaces, no leading zero in decimal
 // (010 could be meant as octal), one or two hex digits after 0x.
-Taken readHold(const char *text, Options &options) {
+Taken readHoldValue(const char *text, Options &options) {
     if ((text[0] != 'A' && text[0] != 'B') || text[1] != '=') {
         return Taken::Bad;
     }
@@ -613,29 +613,16 @@ Taken readHold(const char *text, Options &options) {
 
 }  // namespace
 
-const std::array<ModeName, 2> kModeNames = {{
-    {"watch", "",
-     "cycles the digital patterns both ways without end on a live\n"
-     "screen, for finding a loose wire while wiggling the cable; q,\n"
-     "Enter or Ctrl-C ends it and prints the report",
-     kInWatch},
-    {"hold", " PORT=VALUE",
-     "drives VALUE on PORT (A or B) alone, the other port an input,\n"
-     "and shows what the other port reads, for a meter; q, Enter or\n"
-     "Ctrl-C ends it",
-     kInHold},
-}};
-
 const std::span<const Option> kOptions{kOptionRows};
 
 const std::array<CheckName, report::kChecks> kCheckNames = {{
-    {"digital",
+    {report::checkName(report::Check::Digital),
      "drives patterns from port A to port B and back, and names each\n"
      "faulty wire: stuck, open, shorted or crossed"},
-    {"counter",
+    {report::checkName(report::Check::Counter),
      "drives rising edges on line A0 and checks that the counter\n"
      "counts each one, and that clearing it sets it to 0"},
-    {"analog",
+    {report::checkName(report::Check::Analog),
      "sets each analog output and checks that the analog input of\n"
      "the same number follows it within the tolerance"},
 }};
@@ -649,57 +636,35 @@ Options parse(int argc, const char *const *argv) {
         return options;
     }
 
-    unsigned mask = kInChecks;
-    const char *modeName = nullptr;
-    int first = 1;
-    if (const ModeName *mode = argc > 1 ? findMode(argv[1]) : nullptr; mode != nullptr) {
-        mask = mode->mask;
-        modeName = mode->name;
-        options.mode = mask == kInWatch ? Mode::Watch : Mode::Hold;
-        first = 2;
+    const ModeRow *mode = argc > 1 ? findMode(argv[1]) : nullptr;
+    const int first = mode != nullptr ? 2 : 1;
+    if (mode == nullptr) {
+        mode = &modeRow(Mode::Checks);
     }
+    options.mode = mode->mode;
 
-    bool checkNamed = false;
-    bool holdNamed = false;
+    int operands = 0;
     for (int i = first; i < argc; ++i) {
         const char *argument = argv[i];
         if (argument[0] != '-') {
-            if (const ModeName *mode = findMode(argument); mode != nullptr) {
+            if (const ModeRow *named = findMode(argument); named != nullptr) {
                 std::array<char, 96> notFirst{};
                 static_cast<void>(std::snprintf(notFirst.data(), notFirst.size(),
                                                 "%s is a mode and comes first: board-check %s%s",
-                                                mode->name, mode->name, mode->usage));
+                                                named->name, named->name, named->usage));
                 return usageError(notFirst.data(), nullptr);
             }
-            if (options.mode == Mode::Watch) {
-                return usageError("watch takes no CHECK: ", argument);
+            if (mode->operand == nullptr) {
+                std::array<char, 64> none{};
+                static_cast<void>(
+                    std::snprintf(none.data(), none.size(), "%s takes no CHECK: ", mode->name));
+                return usageError(none.data(), argument);
             }
-            if (options.mode == Mode::Hold) {
-                if (holdNamed) {
-                    Options named;
-                    return usageError(selectCheck(argument, &named)
-                                          ? "hold takes no CHECK: "
-                                          : "hold drives one port, given once: ",
-                                      argument);
-                }
-                const Taken taken = readHold(argument, options);
-                if (taken == Taken::TooLarge) {
-                    return usageError("hold value too large, the largest is 255 (0xFF): ",
-                                      argument);
-                }
-                if (taken != Taken::Ok) {
-                    std::array<char, 128> notThis{};
-                    static_cast<void>(
-                        std::snprintf(notThis.data(), notThis.size(), "%s, not ", kHoldNeeds));
-                    return usageError(notThis.data(), argument);
-                }
-                holdNamed = true;
-                continue;
+            Options error;
+            if (mode->operand(argument, operands, options, error) != Taken::Ok) {
+                return error;
             }
-            if (!selectCheck(argument, &options)) {
-                return unknownCheck(argument);
-            }
-            checkNamed = true;
+            ++operands;
             continue;
         }
 
@@ -710,10 +675,10 @@ Options parse(int argc, const char *const *argv) {
         if (option == nullptr) {
             return usageError("unknown option ", argument);
         }
-        if ((option->modes & mask) == 0) {
+        if (!takes(*mode, option->name)) {
             std::array<char, 64> notHere{};
             static_cast<void>(std::snprintf(notHere.data(), notHere.size(),
-                                            "%s cannot be used with %s", option->name, modeName));
+                                            "%s cannot be used with %s", option->name, mode->name));
             return usageError(notHere.data(), nullptr);
         }
         const char *value = equals != nullptr ? equals + 1 : nullptr;
@@ -744,14 +709,55 @@ Options parse(int argc, const char *const *argv) {
             return usageError(notThis.data(), value);
         }
     }
-    if (options.mode == Mode::Hold && !holdNamed) {
-        return usageError(kHoldNeeds, nullptr);
+    if (mode->complete != nullptr) {
+        Options error;
+        if (mode->complete(operands, options, error) != Taken::Ok) {
+            return error;
+        }
     }
-    if (!checkNamed) {
+    // Digital when no check is named: watch's cycles are its patterns too.
+    if (std::find(options.checks.begin(), options.checks.end(), true) == options.checks.end()) {
         options.checks[static_cast<std::size_t>(report::Check::Digital)] = true;
     }
     return refuseOneFileTwice(options, samePath);
 }
+
+Taken readChecks(const char *argument, int /*index*/, Options &options, Options &error) {
+    if (!selectCheck(argument, &options)) {
+        error = unknownCheck(argument);
+        return Taken::Bad;
+    }
+    return Taken::Ok;
+}
+
+Taken readHold(const char *argument, int index, Options &options, Options &error) {
+    if (index > 0) {
+        Options named;
+        error = usageError(selectCheck(argument, &named) ? "hold takes no CHECK: "
+                                                         : "hold drives one port, given once: ",
+                           argument);
+        return Taken::Bad;
+    }
+    const Taken taken = readHoldValue(argument, options);
+    if (taken == Taken::TooLarge) {
+        error = usageError("hold value too large, the largest is 255 (0xFF): ", argument);
+    } else if (taken != Taken::Ok) {
+        std::array<char, 128> notThis{};
+        static_cast<void>(std::snprintf(notThis.data(), notThis.size(), "%s, not ", kHoldNeeds));
+        error = usageError(notThis.data(), argument);
+    }
+    return taken;
+}
+
+Taken completeHold(int operands, Options & /*options*/, Options &error) {
+    if (operands == 0) {
+        error = usageError(kHoldNeeds, nullptr);
+        return Taken::Bad;
+    }
+    return Taken::Ok;
+}
+
+const ModeRow &modeRow(Mode mode) { return kModes[static_cast<std::size_t>(mode)]; }
 
 Options refuseOneFileTwice(const Options &options, SameFile same) {
     if (options.action != Action::Run) {
@@ -793,7 +799,7 @@ bool isLabel(const char *text) {
     const std::size_t length = std::strlen(text);
     std::size_t characters = 0;
     for (std::size_t i = 0; i < length; ++characters) {
-        const std::size_t sequence = report_format::utf8SequenceLength(&bytes[i], length - i);
+        const std::size_t sequence = utf8::sequenceLength(&bytes[i], length - i);
         // C1 controls are U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
         const bool control = sequence == 1
                                  ? bytes[i] < 0x20 || bytes[i] == 0x7F

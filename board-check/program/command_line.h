@@ -8,8 +8,9 @@
 //   board-check hold PORT=VALUE [--board N] [--no-pause]
 // CHECK is digital, counter, analog or all; digital when none is named. A
 // mode (watch, hold) is named first.
-// The options and the checks are each one table (kOptions, kCheckNames):
-// the parser, the usage text and the reports' check names all read them.
+// The options, the checks and the modes are each one table (kOptions,
+// kCheckNames, kModes): the parser, the usage text, main and the reports'
+// check names all read them.
 #ifndef BOARD_CHECK_COMMAND_LINE_H
 #define BOARD_CHECK_COMMAND_LINE_H
 
@@ -18,18 +19,17 @@
 
 #include "report.h"
 
+namespace modes {
+struct Program;
+}
+
 namespace command_line {
 
 enum class Action { Run, Help, Version, UsageError };
 
-// What a run does: the checks, or one of the modes named first.
+// What a run does: the checks, or one of the modes named first; the rows
+// of kModes, in this order.
 enum class Mode { Checks, Watch, Hold };
-
-// Which modes take an option: a mask of these.
-constexpr unsigned kInChecks = 1U;
-constexpr unsigned kInWatch = 2U;
-constexpr unsigned kInHold = 4U;
-constexpr unsigned kInEveryMode = kInChecks | kInWatch | kInHold;
 
 struct Options {
     Action action = Action::Run;
@@ -84,8 +84,6 @@ struct Option {
     // Applies the value (nullptr for an option that takes none), leaving
     // the options as they were unless it returns Ok.
     Taken (*take)(const char *value, Options &options) = nullptr;
-    // The modes that take it.
-    unsigned modes = kInChecks;
 };
 
 // In the order the usage shows them.
@@ -98,14 +96,49 @@ struct CheckName {
 };
 extern const std::array<CheckName, report::kChecks> kCheckNames;
 
-// One mode, in the order of Mode after Checks.
-struct ModeName {
-    const char *name;   // as the command line writes it, first
-    const char *usage;  // what follows the name in its synopsis line, before the options
-    const char *help;   // its usage text, '\n' between lines
-    unsigned mask;      // kInWatch or kInHold
+// One row of kModes: a mode, everything the command line and main know of
+// it. A row leaves out what it does not need (nullptr, or false).
+struct ModeRow {
+    Mode mode = Mode::Checks;
+    const char *name = nullptr;  // as the command line writes it, first; the checks: none
+    const char *usage = "";      // what follows the name in its synopsis line, before the options
+    const char *operands = "";   // what follows the options in it
+    const char *help = nullptr;  // its usage text, '\n' between lines; the checks: none
+    std::span<const char *const> options{};  // the options it takes, by name
+    // Reads the operand `argument`, the `index`th of the line (from 0): Ok,
+    // or Bad with `error` set to the usage error. nullptr: it takes none.
+    Taken (*operand)(const char *argument, int index, Options &options, Options &error) = nullptr;
+    // After the last argument, given how many operands there were: as
+    // `operand`. nullptr: nothing is missing.
+    Taken (*complete)(int operands, Options &options, Options &error) = nullptr;
+    // Needs a console, for its screen and its keys: the message when there
+    // is none; nullptr when it needs none.
+    const char *noConsole = nullptr;
+    bool board = false;  // needs the board: its lock and the driver library
+    // Runs it, once the console and the board it needs are there; its exit
+    // status.
+    int (*run)(const Options &options, report::Report &report,
+               const modes::Program &program) = nullptr;
 };
-extern const std::array<ModeName, 2> kModeNames;
+// A row by the name the command line's tests give it.
+using ModeName = ModeRow;
+
+// Every mode, the checks first, in the order of Mode; the modes named by a
+// word, the rows after the checks.
+extern const std::span<const ModeRow> kModes;
+extern const std::span<const ModeRow> kModeNames;
+
+// The row of `mode`: kModes is in the order of Mode.
+const ModeRow &modeRow(Mode mode);
+
+// A usage error: `message`, followed by "VALUE" when `value` is not null.
+Options usageError(const char *message, const char *value);
+
+// The operand readers of the rows: the checks' CHECK words, and hold's
+// PORT=VALUE.
+Taken readChecks(const char *argument, int index, Options &options, Options &error);
+Taken readHold(const char *argument, int index, Options &options, Options &error);
+Taken completeHold(int operands, Options &options, Options &error);
 
 // Whether any soak option (--for, --until-fault) was given.
 bool soak(const Options &options);

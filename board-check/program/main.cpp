@@ -7,52 +7,15 @@
 #include "board_lock.h"
 #include "command_line.h"
 #include "platform.h"
+#include "program.h"
 #include "report_file.h"
 #include "report_format.h"
 #include "report_writers.h"
-#include "runner.h"
 #include "terminal.h"
-#include "watch.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-
-// What a stopped run put back: only what the checks it began drive, since
-// a run leaves alone what they do not use.
-const char *atRestText(const command_line::Options &options, const report::Report &report) {
-    bool ports = options.mode == command_line::Mode::Watch;
-    bool analog = false;
-    for (int slot = 0; slot < report.checkCount; ++slot) {
-        const report::CheckResult &check = report.checks[static_cast<std::size_t>(slot)];
-        if (check.verdict != report::Verdict::NotRun) {
-            analog = analog || check.check == report::Check::Analog;
-            ports = ports || check.check != report::Check::Analog;
-        }
-    }
-    if (!ports && !analog) {
-        return "no check had begun, and nothing was driven.";
-    }
-    if (ports && analog) {
-        return "the board is at rest (ports as inputs, analog outputs at 0 V).";
-    }
-    return analog ? "the board is at rest (analog outputs at 0 V)."
-                  : "the board is at rest (ports as inputs).";
-}
-
-constexpr const char *kNotAtRest =
-    "putting the board back at rest failed: lines may still be driven.";
-
-bool atRest(const runner::Ending &ending) {
-    return !(ending.restoreFailed && ending.mayHaveDriven);
-}
-
-void sayStopped(const command_line::Options &options, const report::Report &report,
-                const runner::Ending &ending) {
-    static_cast<void>(std::fprintf(stderr, "board-check: stopped by %s; %s\n",
-                                   platform::signalName(ending.stopSignal),
-                                   atRest(ending) ? atRestText(options, report) : kNotAtRest));
-}
 
 void copyLabel(report::Label &label, const char *text) {
     if (text != nullptr) {
@@ -113,39 +76,6 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
     return written;
 }
 
-// The text report as the run goes: the header before the first call, each
-// check's lines as soon as it is done. A progress line on standard error
-// when that is a terminal, shown once the run has lasted a second, erased
-// before anything else is written and at the end.
-struct Live {
-    bool text = false;
-    bool progressLine = false;
-};
-
-void started(void *context, const report::Report &report) {
-    const auto *live = static_cast<const Live *>(context);
-    if (live->text) {
-        report::writeTextHeader(stdout, report);
-        static_cast<void>(std::fflush(stdout));
-    }
-}
-
-void checkDone(void *context, const report::Report &report, int index) {
-    const auto *live = static_cast<const Live *>(context);
-    if (live->text) {
-        terminal::eraseLine();
-        report::writeTextCheck(stdout, report, index);
-        static_cast<void>(std::fflush(stdout));
-    }
-}
-
-void showProgress(void *context, const progress::State &state) {
-    const auto *live = static_cast<const Live *>(context);
-    if (live->progressLine && state.elapsedSeconds > progress::kShowAfterSeconds) {
-        terminal::showLine(progress::format(state).data());
-    }
-}
-
 // watch and hold on the console.
 void drawOnConsole(void * /*context*/, const char *text, int rows) {
     terminal::drawScreen(text, rows);
@@ -153,47 +83,7 @@ void drawOnConsole(void * /*context*/, const char *text, int rows) {
 
 char keyOnConsole(void * /*context*/, int waitMs) { return terminal::readKey(waitMs); }
 
-int holdOnConsole(const command_line::Options &options, const report::Report &report) {
-    const watch::Console console{nullptr, drawOnConsole, keyOnConsole};
-    if (!terminal::startScreen()) {
-        static_cast<void>(
-            std::fputs("board-check: hold cannot read keys from the terminal\n", stderr));
-        return 1;
-    }
-    const watch::HoldEnding held = watch::hold(options, console);
-    terminal::endScreen();
-    if (!atRest(held.ending)) {
-        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
-        return 1;
-    }
-    if (held.status != 0) {
-        // Named as a check's error is: the call, its arguments and its status.
-        report::CheckResult failed;
-        failed.status = held.status;
-        failed.failedCall = held.failedCall;
-        static_cast<void>(std::fputs("board-check: ", stderr));
-        report::writeErrorSentence(stderr, failed, report);
-        static_cast<void>(std::fputs("; the board is at rest (ports as inputs).\n", stderr));
-        return 1;
-    }
-    if (held.ending.stopSignal != 0) {
-        static_cast<void>(std::fprintf(
-            stderr, "board-check: stopped by %s; the board is at rest (ports as inputs).\n",
-            platform::signalName(held.ending.stopSignal)));
-        return 128 + held.ending.stopSignal;
-    }
-    return 0;
-}
-
-// Whether what went to standard output reached it; says so when it did not,
-// since a usage nobody could read is no answer.
-bool wroteStandardOutput(const char *what) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
-        return true;
-    }
-    static_cast<void>(std::fprintf(stderr, "board-check: could not write %s\n", what));
-    return false;
-}
+bool lockBoard(int board) { return board_lock::takeOrSay("board-check", board); }
 
 }  // namespace
 
@@ -205,10 +95,10 @@ int main(int argc, char **argv) {
     switch (options.action) {
         case command_line::Action::Help:
             static_cast<void>(std::fputs(command_line::usage(), stdout));
-            return wroteStandardOutput("the usage") ? 0 : 1;
+            return modes::wroteStandardOutput("the usage") ? 0 : 1;
         case command_line::Action::Version:
             static_cast<void>(std::printf("board-check %s\n", BOARD_CHECK_VERSION));
-            return wroteStandardOutput("the version") ? 0 : 1;
+            return modes::wroteStandardOutput("the version") ? 0 : 1;
         case command_line::Action::UsageError:
             static_cast<void>(std::fprintf(stderr,
                                            "board-check: %s (board-check --help shows the usage)\n",
@@ -218,92 +108,21 @@ int main(int argc, char **argv) {
             break;
     }
 
-    // A live screen needs a person at a console to end it.
-    // watch's cycles can run without one as a soak run; hold has no such
-    // form.
-    if (options.mode != command_line::Mode::Checks && !terminal::openConsole()) {
-        static_cast<void>(std::fputs(
-            options.mode == command_line::Mode::Watch
-                ? "board-check: watch needs a terminal, for its screen and its keys; for a run "
-                  "without one use --for, such as board-check all --for 10m\n"
-                : "board-check: hold needs a terminal, for its screen and its keys\n",
-            stderr));
-        return kUsageError;
-    }
-    // Before anything touches the board or a report file: a second program
-    // leaves the running one's board and record alone.
-    if (!board_lock::takeOrSay("board-check", options.board)) {
-        return 1;
-    }
-    platform::catchStopRequests();
+    const modes::Program program{
+        .console = {nullptr, drawOnConsole, keyOnConsole},
+        .openConsole = terminal::openConsole,
+        .startScreen = terminal::startScreen,
+        .endScreen = terminal::endScreen,
+        .errorIsTerminal = terminal::errorIsTerminal,
+        .showLine = terminal::showLine,
+        .eraseLine = terminal::eraseLine,
+        .signalName = platform::signalName,
+        .writeFiles = writeFiles,
+        .pauseIfOwnConsole = platform::pauseIfOwnConsole,
+        .lock = lockBoard,
+        .catchStopRequests = platform::catchStopRequests,
+        .identify = identify,
+    };
     static report::Report report;  // large: kept off the stack
-    const platform::LibraryError library = identify(options, report);
-    if (library.error[0] != '\0') {
-        // No check can run: one message, and the reports asked for, saying why.
-        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", library.message.data()));
-        runner::refuse(options, report, library.error.data());
-        if (options.json) {
-            report::writeJson(stdout, report);
-            static_cast<void>(wroteStandardOutput("the report"));
-        }
-        static_cast<void>(writeFiles(options, report));
-        platform::pauseIfOwnConsole(options.json, options.noPause);
-        return 1;
-    }
-    if (options.mode == command_line::Mode::Hold) {
-        return holdOnConsole(options, report);
-    }
-    runner::Ending ending;
-    if (options.mode == command_line::Mode::Watch) {
-        if (!terminal::startScreen()) {
-            static_cast<void>(
-                std::fputs("board-check: watch cannot read keys from the terminal\n", stderr));
-            return 1;
-        }
-        const watch::Console console{nullptr, drawOnConsole, keyOnConsole};
-        ending = watch::watch(options, report, console);
-        terminal::endScreen();
-    } else {
-        Live live;
-        live.text = !options.json;
-        live.progressLine = terminal::errorIsTerminal();
-        runner::Watcher watcher;
-        watcher.context = &live;
-        if (live.text) {
-            watcher.started = started;
-            watcher.checkDone = checkDone;
-        }
-        watcher.progress = showProgress;
-        ending = runner::run(options, report, watcher);
-        terminal::eraseLine();
-    }
-    const int status = runner::exitStatus(report, ending);
-
-    // A stopped run's reports are written too, once the board is at rest:
-    // a CI job and a database need the record. watch ends on Ctrl-C with its
-    // report; any other stop ends it without one.
-    if (ending.stopSignal != 0 && options.mode == command_line::Mode::Watch) {
-        sayStopped(options, report, ending);
-        return status;
-    }
-    if (options.json) {
-        report::writeJson(stdout, report);
-    } else if (options.mode == command_line::Mode::Watch) {
-        report::writeText(stdout, report);
-    } else {
-        report::writeTextEnd(stdout, report);
-    }
-    // A CI job must not take a report that never arrived for a pass.
-    bool written = wroteStandardOutput("the report");
-    written = writeFiles(options, report) && written;
-    if (ending.stopSignal != 0) {
-        sayStopped(options, report, ending);
-        // The stop's own status; not waiting for Enter, as it was asked to end.
-        return written ? status : 1;
-    }
-    if (!atRest(ending)) {
-        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
-    }
-    platform::pauseIfOwnConsole(options.json, options.noPause);
-    return written ? status : 1;
+    return modes::start(command_line::modeRow(options.mode), options, report, program);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "command_line.h"
+#include "names.h"
 
 namespace progress {
 
@@ -17,10 +17,10 @@ Line format(const State &state) {
             std::snprintf(elapsed.data(), elapsed.size(), "%ld:%02ld", seconds / 60, seconds % 60));
     }
     Line line{};
-    static_cast<void>(std::snprintf(
-        line.data(), line.size(), "board-check: pass %ld, %s, %s elapsed, %d %s so far", state.pass,
-        command_line::checkName(state.check), elapsed.data(), state.faults,
-        state.faults == 1 ? "fault" : "faults"));
+    static_cast<void>(std::snprintf(line.data(), line.size(),
+                                    "board-check: pass %ld, %s, %s elapsed, %d %s so far",
+                                    state.pass, report::checkName(state.check), elapsed.data(),
+                                    state.faults, state.faults == 1 ? "fault" : "faults"));
     return line;
 }
 

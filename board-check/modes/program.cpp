@@ -1,0 +1,113 @@
+#include "program.h"
+
+#include <cstdio>
+
+#include "report_writers.h"
+
+namespace modes {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// What a stopped run put back: only what the checks it began drive, since
+// a run leaves alone what they do not use. A watch drives both ports.
+const char *atRestText(const report::Report &report) {
+    bool ports = report.watch;
+    bool analog = false;
+    for (int slot = 0; slot < report.checkCount; ++slot) {
+        const report::CheckResult &check = report.checks[static_cast<std::size_t>(slot)];
+        if (check.verdict != report::Verdict::NotRun) {
+            analog = analog || check.check == report::Check::Analog;
+            ports = ports || check.check != report::Check::Analog;
+        }
+    }
+    if (!ports && !analog) {
+        return "no check had begun, and nothing was driven.";
+    }
+    if (ports && analog) {
+        return "the board is at rest (ports as inputs, analog outputs at 0 V).";
+    }
+    return analog ? "the board is at rest (analog outputs at 0 V)."
+                  : "the board is at rest (ports as inputs).";
+}
+
+}  // namespace
+
+bool atRest(const runner::Ending &ending) {
+    return !(ending.restoreFailed && ending.mayHaveDriven);
+}
+
+void sayStopped(const report::Report &report, const runner::Ending &ending,
+                const Program &program) {
+    static_cast<void>(std::fprintf(stderr, "board-check: stopped by %s; %s\n",
+                                   program.signalName(ending.stopSignal),
+                                   atRest(ending) ? atRestText(report) : kNotAtRest));
+}
+
+bool wroteStandardOutput(const char *what) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    static_cast<void>(std::fprintf(stderr, "board-check: could not write %s\n", what));
+    return false;
+}
+
+int finish(const command_line::Options &options, const report::Report &report,
+           const runner::Ending &ending, void (*text)(std::FILE *out, const report::Report &report),
+           const Program &program) {
+    const int status = runner::exitStatus(report, ending);
+    if (options.json) {
+        report::writeJson(stdout, report);
+    } else {
+        text(stdout, report);
+    }
+    // A CI job must not take a report that never arrived for a pass.
+    bool written = wroteStandardOutput("the report");
+    written = program.writeFiles(options, report) && written;
+    if (ending.stopSignal != 0) {
+        sayStopped(report, ending, program);
+        // The stop's own status; not waiting for Enter, as it was asked to end.
+        return written ? status : 1;
+    }
+    if (!atRest(ending)) {
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
+    }
+    program.pauseIfOwnConsole(options.json, options.noPause);
+    return written ? status : 1;
+}
+
+int start(const command_line::ModeRow &mode, const command_line::Options &options,
+          report::Report &report, const Program &program) {
+    // A live screen needs a person at a console to end it.
+    if (mode.noConsole != nullptr && !program.openConsole()) {
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", mode.noConsole));
+        return kUsageError;
+    }
+    if (mode.board) {
+        // Before anything touches the board or a report file: a second
+        // program leaves the running one's board and record alone.
+        if (!program.lock(options.board)) {
+            return 1;
+        }
+        program.catchStopRequests();
+        const platform::LibraryError library = program.identify(options, report);
+        if (library.error[0] != '\0') {
+            // No check can run: one message, and the reports asked for, saying why.
+            static_cast<void>(std::fprintf(stderr, "board-check: %s\n", library.message.data()));
+            runner::refuse(options, report, library.error.data());
+            if (options.json) {
+                report::writeJson(stdout, report);
+                static_cast<void>(wroteStandardOutput("the report"));
+            }
+            static_cast<void>(program.writeFiles(options, report));
+            program.pauseIfOwnConsole(options.json, options.noPause);
+            return 1;
+        }
+    } else {
+        program.catchStopRequests();
+    }
+    return mode.run(options, report, program);
+}
+
+}  // namespace modes

@@ -1,0 +1,69 @@
+// What the program gives a mode: its terminal, its report files and its
+// board, each as the platform does it, so that a mode's file calls the layer
+// and nothing of the platform; and what every mode's end says.
+#ifndef BOARD_CHECK_PROGRAM_H
+#define BOARD_CHECK_PROGRAM_H
+
+#include <cstdio>
+
+#include "command_line.h"
+#include "platform.h"
+#include "report.h"
+#include "runner.h"
+#include "watch.h"
+
+namespace modes {
+
+struct Program {
+    // The screen of watch and hold, and their keys.
+    watch::Console console{};
+    bool (*openConsole)() = nullptr;
+    bool (*startScreen)() = nullptr;
+    void (*endScreen)() = nullptr;
+    // The progress line on standard error.
+    bool (*errorIsTerminal)() = nullptr;
+    void (*showLine)(const char *line) = nullptr;
+    void (*eraseLine)() = nullptr;
+    const char *(*signalName)(int signal) = nullptr;
+    // Each report file asked for; false when any could not be written, each
+    // such one with its message.
+    bool (*writeFiles)(const command_line::Options &options,
+                       const report::Report &report) = nullptr;
+    void (*pauseIfOwnConsole)(bool json, bool noPause) = nullptr;
+    // The board: one program at a time on it, with its message when
+    // another holds it; stop requests caught; who and what is tested, and
+    // why the library cannot answer, if it cannot.
+    bool (*lock)(int board) = nullptr;
+    void (*catchStopRequests)() = nullptr;
+    platform::LibraryError (*identify)(const command_line::Options &options,
+                                       report::Report &report) = nullptr;
+};
+
+// Runs `mode`: its console opened, or exit status 2 with its message; its
+// board locked and its library found, or the reports asked for saying why;
+// then its run. The exit status.
+int start(const command_line::ModeRow &mode, const command_line::Options &options,
+          report::Report &report, const Program &program);
+
+constexpr const char *kNotAtRest =
+    "putting the board back at rest failed: lines may still be driven.";
+
+bool atRest(const runner::Ending &ending);
+
+// "board-check: stopped by SIGINT; the board is at rest (...)."
+void sayStopped(const report::Report &report, const runner::Ending &ending, const Program &program);
+
+// The end of a run that made a report: the report on standard output, as
+// JSON or by `text`, and in its files; the stop, or a board not at rest,
+// said. The exit status.
+int finish(const command_line::Options &options, const report::Report &report,
+           const runner::Ending &ending, void (*text)(std::FILE *out, const report::Report &report),
+           const Program &program);
+
+// Whether what went to standard output reached it; says so when it did not,
+// since a usage nobody could read is no answer.
+bool wroteStandardOutput(const char *what);
+
+}  // namespace modes
+
+#endif  // BOARD_CHECK_PROGRAM_H

@@ -1,0 +1,65 @@
+// The table of modes: a row each, the checks first. A new mode is its row
+// here and its own file in modes/.
+#include <iterator>
+
+#include "checks_run.h"
+#include "command_line.h"
+#include "hold.h"
+#include "watch.h"
+
+namespace command_line {
+
+namespace {
+
+constexpr const char *kChecksOptions[] = {
+    "--board",     "--json",        "--no-pause", "--repeat",  "--tolerance-mv",
+    "--for",       "--until-fault", "--serial",   "--station", "--operator",
+    "--json-file", "--junit",       "--html",     "--append",
+};
+
+constexpr const char *kWatchOptions[] = {
+    "--board",    "--json",      "--no-pause", "--serial", "--station",
+    "--operator", "--json-file", "--junit",    "--html",   "--append",
+};
+
+constexpr const char *kHoldOptions[] = {"--board", "--no-pause"};
+
+// watch's cycles can run without a console as a soak run; hold has no
+// such form.
+constexpr ModeRow kModeRows[] = {
+    {.mode = Mode::Checks,
+     .operands = " [CHECK...]",
+     .options = kChecksOptions,
+     .operand = readChecks,
+     .board = true,
+     .run = modes::runChecks},
+    {.mode = Mode::Watch,
+     .name = "watch",
+     .help = "cycles the digital patterns both ways without end on a live\n"
+             "screen, for finding a loose wire while wiggling the cable; q,\n"
+             "Enter or Ctrl-C ends it and prints the report",
+     .options = kWatchOptions,
+     .noConsole = "watch needs a terminal, for its screen and its keys; for a run without one "
+                  "use --for, such as board-check all --for 10m",
+     .board = true,
+     .run = modes::runWatch},
+    {.mode = Mode::Hold,
+     .name = "hold",
+     .usage = " PORT=VALUE",
+     .help = "drives VALUE on PORT (A or B) alone, the other port an input,\n"
+             "and shows what the other port reads, for a meter; q, Enter or\n"
+             "Ctrl-C ends it",
+     .options = kHoldOptions,
+     .operand = readHold,
+     .complete = completeHold,
+     .noConsole = "hold needs a terminal, for its screen and its keys",
+     .board = true,
+     .run = modes::runHold},
+};
+
+}  // namespace
+
+const std::span<const ModeRow> kModes{kModeRows};
+const std::span<const ModeRow> kModeNames{&kModeRows[1], std::size(kModeRows) - 1};
+
+}  // namespace command_line

@@ -1,4 +1,4 @@
-// The table of modes: its rows in the order of Mode, every option a row
+// The tables of modes and of report forms. Of modes: its rows in the order of Mode, every option a row
 // names one of kOptions, and main's start of a row taking only what the row
 // says it needs: a row that needs no console and no board (as a summary of
 // earlier records would) opens no console, takes no lock and loads no
@@ -36,6 +36,26 @@ TEST(ModeTable, RowsAreInTheOrderOfModeAndNameOnlyKnownOptions) {
     }
     EXPECT_EQ(command_line::kModeNames.data(), &command_line::kModes[1]);
     EXPECT_EQ(command_line::kModeNames.size(), command_line::kModes.size() - 1);
+}
+
+// Each form's option keeps its path where the form reads it, and no two
+// forms share an option or a path.
+TEST(FormTable, EachFormsOptionSetsTheFormsPath) {
+    ASSERT_EQ(command_line::kForms.size(), 4U);
+    for (const command_line::Form &form : command_line::kForms) {
+        SCOPED_TRACE(form.option);
+        const char *argv[] = {"board-check", form.option, "the-file", nullptr};
+        const command_line::Options options = command_line::parse(3, argv);
+        ASSERT_EQ(options.action, command_line::Action::Run) << options.error.data();
+        EXPECT_STREQ(options.*form.path, "the-file");
+        for (const command_line::Form &other : command_line::kForms) {
+            if (&other != &form) {
+                EXPECT_EQ(options.*other.path, nullptr) << other.option;
+            }
+        }
+        EXPECT_NE(form.write, nullptr);
+    }
+    EXPECT_TRUE(command_line::kForms.back().appends) << "the log is added to last";
 }
 
 // What start asked of the program, in order.

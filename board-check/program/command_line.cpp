@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "names.h"
+#include "report_writers.h"
 #include "utf8.h"
 
 namespace command_line {
@@ -615,6 +616,33 @@ Taken readHoldValue(const char *text, Options &options) {
 
 const std::span<const Option> kOptions{kOptionRows};
 
+namespace {
+
+constexpr Form kFormRows[] = {
+    {.option = "--json-file",
+     .path = &Options::jsonFile,
+     .what = "JSON report",
+     .write = report::writeJson},
+    {.option = "--junit",
+     .path = &Options::junitFile,
+     .what = "JUnit report",
+     .write = report::writeJunit},
+    {.option = "--html",
+     .path = &Options::htmlFile,
+     .what = "HTML record",
+     .write = report::writeHtml},
+    // JSON Lines: a log that every run adds its JSON report to.
+    {.option = "--append",
+     .path = &Options::appendFile,
+     .what = "report",
+     .write = report::writeJson,
+     .appends = true},
+};
+
+}  // namespace
+
+const std::span<const Form> kForms{kFormRows};
+
 const std::array<CheckName, report::kChecks> kCheckNames = {{
     {report::checkName(report::Check::Digital),
      "drives patterns from port A to port B and back, and names each\n"
@@ -765,21 +793,16 @@ Options refuseOneFileTwice(const Options &options, SameFile same) {
     }
     // Two forms in one file: the last written would silently replace the
     // other, or the log would get a document that is not one line of it.
-    const std::array<std::pair<const char *, const char *>, 4> files = {{
-        {"--json-file", options.jsonFile},
-        {"--junit", options.junitFile},
-        {"--html", options.htmlFile},
-        {"--append", options.appendFile},
-    }};
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        for (std::size_t j = i + 1; j < files.size(); ++j) {
-            if (files[i].second != nullptr && files[j].second != nullptr &&
-                same(files[i].second, files[j].second)) {
+    for (std::size_t i = 0; i < kForms.size(); ++i) {
+        const char *first = options.*kForms[i].path;
+        for (std::size_t j = i + 1; j < kForms.size(); ++j) {
+            const char *second = options.*kForms[j].path;
+            if (first != nullptr && second != nullptr && same(first, second)) {
                 std::array<char, 64> named{};
                 static_cast<void>(std::snprintf(named.data(), named.size(),
-                                                "%s and %s name the same file: ", files[i].first,
-                                                files[j].first));
-                return usageError(named.data(), files[i].second);
+                                                "%s and %s name the same file: ", kForms[i].option,
+                                                kForms[j].option));
+                return usageError(named.data(), first);
             }
         }
     }

@@ -15,6 +15,7 @@
 #define BOARD_CHECK_COMMAND_LINE_H
 
 #include <array>
+#include <cstdio>
 #include <span>
 
 #include "report.h"
@@ -88,6 +89,17 @@ struct Option {
 
 // In the order the usage shows them.
 extern const std::span<const Option> kOptions;
+
+// A report file's form, a row of kForms: the option that names the file,
+// what it writes and its writer, in the order main writes them.
+struct Form {
+    const char *option = nullptr;          // a row of kOptions: "--json-file"
+    const char *Options::*path = nullptr;  // where the option keeps the file's path
+    const char *what = nullptr;            // as a message names it: "JSON report"
+    void (*write)(std::FILE *out, const report::Report &report) = nullptr;
+    bool appends = false;  // adds the report as one line to the file, not the file whole
+};
+extern const std::span<const Form> kForms;
 
 // One check, in the order of report::Check.
 struct CheckName {

@@ -44,34 +44,22 @@ void putPath(const char *path) { report_format::putShown(stderr, path, std::strl
 // Each report file asked for; false when any could not be written, each
 // such one with its message.
 bool writeFiles(const command_line::Options &options, const report::Report &report) {
-    struct File {
-        const char *path;
-        report_file::Writer write;
-        const char *form;
-    };
-    const File files[] = {
-        {options.jsonFile, report::writeJson, "JSON report"},
-        {options.junitFile, report::writeJunit, "JUnit report"},
-        {options.htmlFile, report::writeHtml, "HTML record"},
-    };
     bool written = true;
     report_file::Reason reason{};
-    for (const File &file : files) {
-        if (file.path != nullptr &&
-            !report_file::writeWhole(file.path, file.write, report, reason)) {
-            static_cast<void>(
-                std::fprintf(stderr, "board-check: could not write the %s to ", file.form));
-            putPath(file.path);
+    for (const command_line::Form &form : command_line::kForms) {
+        const char *path = options.*form.path;
+        if (path == nullptr) {
+            continue;
+        }
+        const bool done = form.appends ? report_file::append(path, form.write, report, reason)
+                                       : report_file::writeWhole(path, form.write, report, reason);
+        if (!done) {
+            static_cast<void>(std::fprintf(stderr, "board-check: could not %s the %s to ",
+                                           form.appends ? "add" : "write", form.what));
+            putPath(path);
             static_cast<void>(std::fprintf(stderr, ": %s\n", reason.data()));
             written = false;
         }
-    }
-    if (options.appendFile != nullptr &&
-        !report_file::append(options.appendFile, report::writeJson, report, reason)) {
-        static_cast<void>(std::fputs("board-check: could not add the report to ", stderr));
-        putPath(options.appendFile);
-        static_cast<void>(std::fprintf(stderr, ": %s\n", reason.data()));
-        written = false;
     }
     return written;
 }

@@ -1126,4 +1126,47 @@ TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
     }
 }
 
+// A signal the moment the program catches it stands for one in its first
+// millisecond: the handlers go in before anything else, so that even a
+// command line with a mistake in it is answered as a stop, and since no
+// report was asked for yet the stop's line is all there is.
+TEST_F(BoardCheckProgram, AStopBeforeTheCommandLineIsReadLeavesTheStopLineAlone) {
+    const std::string preload = SIGNAL_AT_START;
+    struct Case {
+        const char *name;
+        int signal;
+        run::Arguments arguments;
+        const char *stoppedBy;
+    };
+    const Case cases[] = {
+        {"Ctrl-C and a run with its records",
+         SIGINT,
+         {"all", "--json-file", "r.json", "--junit", "r.xml", "--append", "log.jsonl"},
+         "SIGINT"},
+        {"kill and a mistake on the command line", SIGTERM, {"--bogus"}, "SIGTERM"},
+        {"a closed terminal and the usage", SIGHUP, {"--help"}, "SIGHUP"},
+        {"Ctrl-\\ and hold", SIGQUIT, {"hold", "A=0x08"}, "SIGQUIT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        run::Arguments arguments = c.arguments;
+        for (std::string &argument : arguments) {
+            if (argument == "r.json" || argument == "r.xml" || argument == "log.jsonl") {
+                argument = folder.path + "/" + argument;
+            }
+        }
+        const run::Result result = run::program(
+            kProgram,
+            withFake({{"LD_PRELOAD", preload}, {"SIGNAL_AT_START", std::to_string(c.signal)}}),
+            run::Terminal::None, arguments);
+        EXPECT_EQ(result.exitStatus, 128 + c.signal);
+        EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stoppedBy +
+                                            "; no check had begun, and nothing was driven.\n");
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path)) << "no report was asked for yet";
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
+    }
+}
+
 }  // namespace

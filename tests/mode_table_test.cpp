@@ -72,7 +72,6 @@ bool lock(int board) {
     asked.push_back("lock " + std::to_string(board));
     return lockTaken;
 }
-void catchStopRequests() { asked.emplace_back("stops"); }
 platform::LibraryError identify(const command_line::Options & /*options*/,
                                 report::Report & /*report*/) {
     asked.emplace_back("library");
@@ -102,7 +101,6 @@ protected:
     const modes::Program program{
         .openConsole = openConsole,
         .lock = lock,
-        .catchStopRequests = catchStopRequests,
         .identify = identify,
     };
 };
@@ -110,13 +108,13 @@ protected:
 TEST_F(ModeStart, ARowThatNeedsNeitherConsoleNorBoardOnlyRuns) {
     const ModeRow summary{.name = "summary", .run = run};
     EXPECT_EQ(start(summary), 42);
-    EXPECT_EQ(asked, (std::vector<std::string>{"stops", "run"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"run"}));
 }
 
 TEST_F(ModeStart, ARowThatNeedsTheBoardLocksItAndLoadsTheLibraryFirst) {
     const ModeRow checks{.board = true, .run = run};
     EXPECT_EQ(start(checks), 42);
-    EXPECT_EQ(asked, (std::vector<std::string>{"lock 3", "stops", "library", "run"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"lock 3", "library", "run"}));
 
     asked.clear();
     lockTaken = false;
@@ -136,7 +134,7 @@ TEST_F(ModeStart, ARowThatNeedsAConsoleWithoutOneSaysItsMessageAndExits2) {
     asked.clear();
     consoleOpens = true;
     EXPECT_EQ(start(screen), 42);
-    EXPECT_EQ(asked, (std::vector<std::string>{"console", "lock 3", "stops", "library", "run"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"console", "lock 3", "library", "run"}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const char *atRestText(const report::Report &report) {
         }
     }
     if (!ports && !analog) {
-        return "no check had begun, and nothing was driven.";
+        return kNothingDriven;
     }
     if (ports && analog) {
         return "the board is at rest (ports as inputs, analog outputs at 0 V).";
@@ -90,7 +90,6 @@ int start(const command_line::ModeRow &mode, const command_line::Options &option
         if (!program.lock(options.board)) {
             return 1;
         }
-        program.catchStopRequests();
         const platform::LibraryError library = program.identify(options, report);
         if (library.error[0] != '\0') {
             // No check can run: one message, and the reports asked for, saying why.
@@ -104,8 +103,6 @@ int start(const command_line::ModeRow &mode, const command_line::Options &option
             program.pauseIfOwnConsole(options.json, options.noPause);
             return 1;
         }
-    } else {
-        program.catchStopRequests();
     }
     return mode.run(options, report, program);
 }

@@ -31,10 +31,10 @@ struct Program {
                        const report::Report &report) = nullptr;
     void (*pauseIfOwnConsole)(bool json, bool noPause) = nullptr;
     // The board: one program at a time on it, with its message when
-    // another holds it; stop requests caught; who and what is tested, and
-    // why the library cannot answer, if it cannot.
+    // another holds it; who and what is tested, and why the library cannot
+    // answer, if it cannot. (Stop requests are caught before the command
+    // line is read.)
     bool (*lock)(int board) = nullptr;
-    void (*catchStopRequests)() = nullptr;
     platform::LibraryError (*identify)(const command_line::Options &options,
                                        report::Report &report) = nullptr;
 };
@@ -44,6 +44,8 @@ struct Program {
 // then its run. The exit status.
 int start(const command_line::ModeRow &mode, const command_line::Options &options,
           report::Report &report, const Program &program);
+
+constexpr const char *kNothingDriven = "no check had begun, and nothing was driven.";
 
 constexpr const char *kNotAtRest =
     "putting the board back at rest failed: lines may still be driven.";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board_lock.h"
+#include "checks.h"
 #include "command_line.h"
 #include "platform.h"
 #include "program.h"
@@ -76,10 +77,19 @@ bool lockBoard(int board) { return board_lock::takeOrSay("board-check", board); 
 }  // namespace
 
 int main(int argc, char **argv) {
+    // First of all: a stop from the first moment on is answered, never a
+    // death that leaves no line and no record.
+    platform::catchStopRequests();
     platform::holdClosedStandardStreams();
     const char *const *arguments = platform::utf8Arguments(argc, argv);
     const command_line::Options options = command_line::refuseOneFileTwice(
         command_line::parse(argc, arguments), report_file::sameFile);
+    // A stop before the command line was read: no report was asked for yet.
+    if (const int stop = checks::stopRequest.load(); stop != 0) {
+        static_cast<void>(std::fprintf(stderr, "board-check: stopped by %s; %s\n",
+                                       platform::signalName(stop), modes::kNothingDriven));
+        return 128 + stop;
+    }
     switch (options.action) {
         case command_line::Action::Help:
             static_cast<void>(std::fputs(command_line::usage(), stdout));
@@ -108,7 +118,6 @@ int main(int argc, char **argv) {
         .writeFiles = writeFiles,
         .pauseIfOwnConsole = platform::pauseIfOwnConsole,
         .lock = lockBoard,
-        .catchStopRequests = platform::catchStopRequests,
         .identify = identify,
     };
     static report::Report report;  // large: kept off the stack

@@ -1169,4 +1169,47 @@ TEST_F(BoardCheckProgram, AStopBeforeTheCommandLineIsReadLeavesTheStopLineAlone)
     }
 }
 
+// A signal ignored when the program started, by nohup or by a parent that
+// set SIG_IGN, stays ignored: the run goes on to its end (the recording
+// library reads 0xFF everywhere, a fault). The same signal not ignored, or
+// another one, stops it.
+TEST_F(BoardCheckProgram, ASignalIgnoredAtTheStartStaysIgnored) {
+    struct Case {
+        const char *name;
+        run::Arguments launcher;  // run before the program, with its arguments
+        const char *signal;       // at this call
+        int exitStatus;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"nohup, and the terminal closes", {"nohup"}, "5:1", 3, ""},
+        {"a parent that ignores Ctrl-C", {"env", "--ignore-signal=INT"}, "5:2", 3, ""},
+        {"a terminal that closes without nohup",
+         {"env"},
+         "5:1",
+         129,
+         "board-check: stopped by SIGHUP; the board is at rest (ports as inputs).\n"},
+        {"Ctrl-C ignored, and a kill",
+         {"env", "--ignore-signal=INT"},
+         "5:15",
+         143,
+         "board-check: stopped by SIGTERM; the board is at rest (ports as inputs).\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        static_cast<void>(std::remove(logPath.c_str()));
+        run::Arguments arguments(c.launcher.begin() + 1, c.launcher.end());
+        arguments.push_back(kProgram);
+        const std::string launcher = "/usr/bin/" + c.launcher[0];
+        const run::Result result = run::program(
+            launcher, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None, arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.standardError, c.error);
+        const std::vector<std::string> calls = readLog(logPath);
+        EXPECT_EQ(calls.size(), c.exitStatus == 3 ? 36U : 7U)
+            << "the run's calls, or 5 and 2 at rest";
+        EXPECT_FALSE(calls.empty() || calls.back() != "cbDConfigPort 0 11 2") << "at rest";
+    }
+}
+
 }  // namespace

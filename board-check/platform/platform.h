@@ -19,7 +19,8 @@ void holdClosedStandardStreams();
 // From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows: Ctrl-C,
 // Ctrl-Break, and the console being closed) set checks::stopRequest instead
 // of ending the process, so that the run can put the board back at rest
-// first.
+// first. A signal ignored when the program started stays ignored (on
+// Windows, Ctrl-C ignored by the parent stays ignored by the system itself).
 void catchStopRequests();
 
 // Why the driver library cannot answer: `error` for the report, such as

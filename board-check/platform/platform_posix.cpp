@@ -37,8 +37,14 @@ void catchStopRequests() {
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     // Ctrl-C, kill, a terminal that closes, Ctrl-\: each would otherwise end
-    // the process with lines still driven.
+    // the process with lines still driven. One ignored when the program
+    // started (nohup, or a parent that set SIG_IGN) stays ignored, as
+    // shells and nohup expect.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
     // A report file beyond the file size limit (ulimit -f) is a failed

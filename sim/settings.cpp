@@ -1,27 +1,20 @@
 // The settings' grammar: the environment's values read into the board's
 // settings, and the one line that names a malformed value.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
+#include "numbers.h"
 #include "simboard.h"
 #include "simboard_internal.h"
 
 namespace sim {
 
 int parsePattern(const char *text) {
-    int base = 10;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text += 2;
-    }
-    // Unsigned, so that no sign is taken; the whole text must be digits.
-    const char *end = text + std::strlen(text);
-    unsigned value = 0;
-    const auto [stop, error] = std::from_chars(text, end, value, base);
-    return error == std::errc{} && stop == end && value <= 0xFFU ? static_cast<int>(value) : -1;
+    unsigned long value = 0;
+    const numbers::Read read =
+        numbers::readNumber(text, std::strlen(text), numbers::Forms::DecimalOrHex, 0xFF, value);
+    return read == numbers::Read::Ok ? static_cast<int>(value) : -1;
 }
 
 namespace {
@@ -220,13 +213,11 @@ const char *parseWireItem(Cursor c, Faults &faults) {
 const char *parseOffset(Cursor c, int &offset) {
     const char *const wrong = "an offset is a sign and 1 to 10000 mV";
     const int sign = take(c, "+") ? 1 : take(c, "-") ? -1 : 0;
-    if (sign == 0 || atEnd(c) || *c.at == '0') {
-        return wrong;
-    }
-    // Unsigned, so that no second sign is taken.
-    unsigned value = 0;
-    const auto [stop, error] = std::from_chars(c.at, c.end, value);
-    if (error != std::errc{} || stop != c.end || value > kMaxOffset) {
+    unsigned long value = 0;
+    if (sign == 0 ||
+        numbers::readNumber(c.at, static_cast<std::size_t>(c.end - c.at), numbers::Forms::Decimal,
+                            kMaxOffset, value) != numbers::Read::Ok ||
+        value == 0) {
         return wrong;
     }
     if (offset != 0) {
@@ -416,8 +407,8 @@ Settings readSettings() {
         if (settings.portBPattern < 0) {
             settings.portBPattern = kLoopback;
             settingError("DIO_SIM_PORTB", pattern, "",
-                         "use 0 to 255 in decimal or 0x00 to 0xFF in hex, or leave it "
-                         "unset for the loopback cable from port A");
+                         "use 0 to 255 in decimal with no leading zero, or 0x00 to 0xFF, or "
+                         "leave it unset for the loopback cable from port A");
             malformed = true;
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "number_cases.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ const std::vector<GoodCase> &goodCases() {
         {"--board N", {"--board", "3"}, 3, false, false, 1, 20.0, kDigital},
         {"--board=N", {"--board=7"}, 7, false, false, 1, 20.0, kDigital},
         {"--board 0", {"--board", "0"}, 0, false, false, 1, 20.0, kDigital},
-        {"--board leading zeros", {"--board", "007"}, 7, false, false, 1, 20.0, kDigital},
         {"--board largest int",
          {"--board=2147483647"},
          2147483647,
@@ -60,12 +60,12 @@ const std::vector<GoodCase> &goodCases() {
         {"--json twice", {"--json", "--json"}, 0, true, false, 1, 20.0, kDigital},
         {"--repeat 1", {"--repeat", "1"}, 0, false, false, 1, 20.0, kDigital},
         {"--repeat=1000", {"--repeat=1000"}, 0, false, false, 1000, 20.0, kDigital},
-        {"--repeat 0005", {"--repeat", "0005"}, 0, false, false, 5, 20.0, kDigital},
+        {"--repeat 5", {"--repeat", "5"}, 0, false, false, 5, 20.0, kDigital},
         {"--tolerance-mv 20", {"--tolerance-mv", "20"}, 0, false, false, 1, 20.0, kDigital},
         {"--tolerance-mv 0.5", {"--tolerance-mv", "0.5"}, 0, false, false, 1, 0.5, kDigital},
         {"--tolerance-mv .5", {"--tolerance-mv", ".5"}, 0, false, false, 1, 0.5, kDigital},
         {"--tolerance-mv 5.", {"--tolerance-mv", "5."}, 0, false, false, 1, 5.0, kDigital},
-        {"--tolerance-mv 007.25", {"--tolerance-mv", "007.25"}, 0, false, false, 1, 7.25, kDigital},
+        {"--tolerance-mv 0.25", {"--tolerance-mv", "0.25"}, 0, false, false, 1, 0.25, kDigital},
         {"--tolerance-mv=0.001", {"--tolerance-mv=0.001"}, 0, false, false, 1, 0.001, kDigital},
         {"--tolerance-mv 20000",
          {"--tolerance-mv", "20000"},
@@ -155,7 +155,7 @@ TEST(CommandLine, SoakRunsAndModesSetTheirOptions) {
         {"--for 8h", {"all", "--for", "8h"}, Mode::Checks, 28800, false, false, 0, 0},
         {"--for 1s", {"--for", "1s"}, Mode::Checks, 1, false, false, 0, 0},
         {"--for 8760h, a year", {"--for", "8760h"}, Mode::Checks, 31536000, false, false, 0, 0},
-        {"--for 007m", {"--for", "007m"}, Mode::Checks, 420, false, false, 0, 0},
+        {"--for 10m", {"--for", "10m"}, Mode::Checks, 600, false, false, 0, 0},
         {"--until-fault", {"--until-fault"}, Mode::Checks, 0, true, false, 0, 0},
         {"both, with --repeat",
          {"--until-fault", "--repeat", "5", "--for", "2m"},
@@ -177,8 +177,8 @@ TEST(CommandLine, SoakRunsAndModesSetTheirOptions) {
         {"hold A=0x08", {"hold", "A=0x08"}, Mode::Hold, 0, false, false, 'A', 8},
         {"hold B=255", {"hold", "B=255"}, Mode::Hold, 0, false, false, 'B', 255},
         {"hold A=0", {"hold", "A=0"}, Mode::Hold, 0, false, false, 'A', 0},
-        {"hold B=0XfF", {"hold", "B=0XfF"}, Mode::Hold, 0, false, false, 'B', 255},
-        {"hold A=0x0", {"hold", "A=0x0"}, Mode::Hold, 0, false, false, 'A', 0},
+        {"hold B=0xfF", {"hold", "B=0xfF"}, Mode::Hold, 0, false, false, 'B', 255},
+        {"hold A=0x00", {"hold", "A=0x00"}, Mode::Hold, 0, false, false, 'A', 0},
         {"hold, options first",
          {"hold", "--board=1", "--no-pause", "B=7"},
          Mode::Hold,
@@ -216,8 +216,8 @@ const std::string kUseChecks = ": use digital, counter, analog or all";
 const std::string kForNeeds = "--for needs a duration such as 90s, 10m or 8h";
 const std::string kForTooLong = "--for duration too long, the longest is 8760h: ";
 const std::string kHoldNeeds =
-    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal or 0x hex, "
-    "such as A=0x08";
+    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal, or 0x and two "
+    "hex digits, such as A=0x08";
 const std::string kHoldTooLarge = "hold value too large, the largest is 255 (0xFF): ";
 
 const std::vector<BadCase> &badCases() {
@@ -245,6 +245,10 @@ const std::vector<BadCase> &badCases() {
         {"--board space 1", {"--board", " 1"}, kBoardNeeds + ", not \" 1\""},
         {"--board 1 space", {"--board", "1 "}, kBoardNeeds + ", not \"1 \""},
         {"--board hex", {"--board", "0x1"}, kBoardNeeds + ", not \"0x1\""},
+        {"--board hex of two digits", {"--board", "0x01"}, kBoardNeeds + ", not \"0x01\""},
+        {"--board a leading zero", {"--board", "010"}, kBoardNeeds + ", not \"010\""},
+        {"--board leading zeros", {"--board=007"}, kBoardNeeds + ", not \"007\""},
+        {"--board two zeros", {"--board", "00"}, kBoardNeeds + ", not \"00\""},
         {"--board with an option for its value", {"--board", "--json"}, kBoardNeeds},
         {"--board one past int",
          {"--board", "2147483648"},
@@ -257,6 +261,8 @@ const std::vector<BadCase> &badCases() {
          kBoardNeeds + ", not \"99999999999x\""},
 
         {"--repeat 0", {"--repeat", "0"}, kRepeatNeeds + ", not \"0\""},
+        {"--repeat a leading zero", {"--repeat", "05"}, kRepeatNeeds + ", not \"05\""},
+        {"--repeat leading zeros", {"--repeat", "0005"}, kRepeatNeeds + ", not \"0005\""},
         {"--repeat 1001", {"--repeat", "1001"}, kRepeatNeeds + ", not \"1001\""},
         {"--repeat -1", {"--repeat", "-1"}, kRepeatNeeds + ", not \"-1\""},
         {"--repeat 1.5", {"--repeat=1.5"}, kRepeatNeeds + ", not \"1.5\""},
@@ -282,6 +288,13 @@ const std::vector<BadCase> &badCases() {
         {"--tolerance-mv space 5", {"--tolerance-mv", " 5"}, kToleranceNeeds + ", not \" 5\""},
         {"--tolerance-mv 5 space", {"--tolerance-mv", "5 "}, kToleranceNeeds + ", not \"5 \""},
         {"--tolerance-mv hex", {"--tolerance-mv", "0x10"}, kToleranceNeeds + ", not \"0x10\""},
+        {"--tolerance-mv leading zeros",
+         {"--tolerance-mv", "007.25"},
+         kToleranceNeeds + ", not \"007.25\""},
+        {"--tolerance-mv a leading zero",
+         {"--tolerance-mv", "020"},
+         kToleranceNeeds + ", not \"020\""},
+        {"--tolerance-mv 00.5", {"--tolerance-mv", "00.5"}, kToleranceNeeds + ", not \"00.5\""},
         {"--tolerance-mv below 1e-301",
          {"--tolerance-mv", "0." + digits(301, '0') + "1"},
          kToleranceNeeds + ", not \"0." + digits(38, '0') + "...\""},
@@ -315,6 +328,9 @@ const std::vector<BadCase> &badCases() {
         {"--for a sign", {"--for", "+5m"}, kForNeeds + ", not \"+5m\""},
         {"--for a space", {"--for", "5 m"}, kForNeeds + ", not \"5 m\""},
         {"--for a word", {"--for", "10min"}, kForNeeds + ", not \"10min\""},
+        {"--for leading zeros", {"--for", "007m"}, kForNeeds + ", not \"007m\""},
+        {"--for a leading zero", {"--for", "010s"}, kForNeeds + ", not \"010s\""},
+        {"--for hex", {"--for", "0x10s"}, kForNeeds + ", not \"0x10s\""},
         {"--for empty", {"--for="}, kForNeeds + ", not \"\""},
         {"--for just over a year", {"--for", "8761h"}, kForTooLong + "\"8761h\""},
         {"--for in seconds, too long", {"--for", "31536001s"}, kForTooLong + "\"31536001s\""},
@@ -349,15 +365,13 @@ const std::vector<BadCase> &badCases() {
         {"hold port C", {"hold", "C=1"}, kHoldNeeds + ", not \"C=1\""},
         {"hold a small port name", {"hold", "a=1"}, kHoldNeeds + ", not \"a=1\""},
         {"hold no =", {"hold", "A1"}, kHoldNeeds + ", not \"A1\""},
+        {"hold a dash for =", {"hold", "A-8"}, kHoldNeeds + ", not \"A-8\""},
+        {"hold a colon for =", {"hold", "B:8"}, kHoldNeeds + ", not \"B:8\""},
+        {"hold two =", {"hold", "A==8"}, kHoldNeeds + ", not \"A==8\""},
+        {"hold a space for =", {"hold", "A 8"}, kHoldNeeds + ", not \"A 8\""},
         {"hold no value", {"hold", "A="}, kHoldNeeds + ", not \"A=\""},
-        {"hold a sign", {"hold", "A=-1"}, kHoldNeeds + ", not \"A=-1\""},
-        {"hold a leading zero", {"hold", "A=010"}, kHoldNeeds + ", not \"A=010\""},
         {"hold a space", {"hold", "A= 1"}, kHoldNeeds + ", not \"A= 1\""},
-        {"hold 0x alone", {"hold", "A=0x"}, kHoldNeeds + ", not \"A=0x\""},
-        {"hold three hex digits", {"hold", "A=0x0FF"}, kHoldNeeds + ", not \"A=0x0FF\""},
-        {"hold a bad hex digit", {"hold", "B=0x1G"}, kHoldNeeds + ", not \"B=0x1G\""},
         {"hold a check's name", {"hold", "digital"}, kHoldNeeds + ", not \"digital\""},
-        {"hold 256", {"hold", "A=256"}, kHoldTooLarge + "\"A=256\""},
         {"hold 20 digits",
          {"hold", "B=" + digits(20, '9')},
          kHoldTooLarge + "\"B=" + digits(20, '9') + "\""},
@@ -411,6 +425,31 @@ TEST(CommandLine, BadLinesAreUsageErrorsNamingTheProblem) {
         const Options options = parseLine(c.arguments);
         EXPECT_EQ(options.action, Action::UsageError);
         EXPECT_EQ(std::string(options.error.data()), c.error);
+    }
+}
+
+// The same table as the simulated board's DIO_SIM_PORTB.
+TEST(CommandLine, HoldsValueIsAPortValueByTheOneRule) {
+    for (const char *port : {"A=", "B="}) {
+        for (const NumberCase &c : kPortValueCases) {
+            const std::string argument = port + std::string(c.text);
+            SCOPED_TRACE(argument);
+            const Options options = parseLine({"hold", argument});
+            if (c.value >= 0) {
+                ASSERT_EQ(options.action, Action::Run) << options.error.data();
+                EXPECT_EQ(options.holdPort, port[0]);
+                EXPECT_EQ(options.holdValue, static_cast<unsigned>(c.value));
+                continue;
+            }
+            EXPECT_EQ(options.action, Action::UsageError);
+            std::string shown;
+            for (const char ch : argument) {
+                shown += ch == '\t' ? std::string("\\x09") : std::string(1, ch);
+            }
+            EXPECT_EQ(std::string(options.error.data()),
+                      (c.value == kNumberTooLarge ? kHoldTooLarge : kHoldNeeds + ", not ") + "\"" +
+                          shown + "\"");
+        }
     }
 }
 

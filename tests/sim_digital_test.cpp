@@ -94,8 +94,8 @@ struct PatternSetting {
 };
 
 const PatternSetting kPatternSettings[] = {
-    {"0", 0x00},    {"255", 0xFF},  {"85", 0x55},  {"0x55", 0x55},
-    {"0XAA", 0xAA}, {"0xff", 0xFF}, {"0x0", 0x00}, {"007", 7},
+    {"0", 0x00},    {"255", 0xFF},  {"85", 0x55},   {"0x55", 0x55},
+    {"0xAA", 0xAA}, {"0xff", 0xFF}, {"0x00", 0x00}, {"7", 7},
 };
 
 TEST_F(SimBoard, PortBSettingHoldsTheLinesWhateverADrives) {

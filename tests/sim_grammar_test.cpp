@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "number_cases.h"
 #include "simboard_internal.h"
 
 namespace {
@@ -41,6 +42,7 @@ const EffectCase kEffects[] = {
     {"analog0:offset=+1", [](const sim::Faults &f) { return f.analogOffset[0] == 1; }},
     {"analog1:offset=-10000", [](const sim::Faults &f) { return f.analogOffset[1] == -10000; }},
     {"analog0:offset=+9999", [](const sim::Faults &f) { return f.analogOffset[0] == 9999; }},
+    {"analog0:offset=+10000", [](const sim::Faults &f) { return f.analogOffset[0] == 10000; }},
     {"analog1-0:swap", [](const sim::Faults &f) { return f.analogSwap; }},
 };
 
@@ -118,48 +120,10 @@ TEST(SimGrammar, AnItemEndsWhereItsEndSays) {
     EXPECT_EQ(faults.flaky, 0);
 }
 
-struct PatternCase {
-    const char *text;
-    int value;  // -1: refused
-};
-
-const PatternCase kPatterns[] = {
-    {"0", 0},
-    {"7", 7},
-    {"255", 255},
-    {"007", 7},
-    {"00000000000000000000000255", 255},
-    {"0x0", 0},
-    {"0x0a", 10},
-    {"0X1F", 31},
-    {"0xfF", 255},
-    {"0x00000000000000000000ff", 255},
-    {"", -1},
-    {"256", -1},
-    {"4294967296", -1},
-    {"18446744073709551617", -1},
-    {"-1", -1},
-    {"+1", -1},
-    {" 1", -1},
-    {"1 ", -1},
-    {"1x", -1},
-    {"0x", -1},
-    {"0x100", -1},
-    {"0x100000000", -1},
-    {"0x-1", -1},
-    {"0x+1", -1},
-    {"0x 1", -1},
-    {"0xg", -1},
-    {"00x5", -1},
-    {"x5", -1},
-    {"ff", -1},
-    {"1.0", -1},
-};
-
-TEST(SimGrammar, PortBPatternIsADecimalOrHexByteExactly) {
-    for (const PatternCase &c : kPatterns) {
+TEST(SimGrammar, PortBPatternIsAPortValueByTheOneRule) {
+    for (const NumberCase &c : kPortValueCases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(sim::parsePattern(c.text), c.value);
+        EXPECT_EQ(sim::parsePattern(c.text), c.value >= 0 ? c.value : -1);
     }
 }
 

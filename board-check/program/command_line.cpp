@@ -1,6 +1,7 @@
-// Numbers are read with std::from_chars after a check that they are plain
-// decimals: the C library's readers accept signs, spaces, hex, exponents
-// and the locale's decimal point, none of which a bench command should mean.
+// Whole numbers are read by numbers.h's one rule, the tolerance with
+// std::from_chars after a check that it is a plain decimal: the C library's
+// readers accept signs, spaces, hex, exponents and the locale's decimal
+// point, none of which a bench command should mean.
 #include "command_line.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "names.h"
+#include "numbers.h"
 #include "report_writers.h"
 #include "utf8.h"
 
@@ -44,31 +46,32 @@ bool plainDecimal(const char *text, std::size_t length, bool point) {
     return digit;
 }
 
-// Plain decimal digits, at least one, no more than `limit`.
+// The Taken of a number read by the one rule.
+Taken taken(numbers::Read read) {
+    return read == numbers::Read::Ok         ? Taken::Ok
+           : read == numbers::Read::TooLarge ? Taken::TooLarge
+                                             : Taken::Bad;
+}
+
+// Decimal digits, no leading zero, no more than `limit`.
 Taken readCount(const char *text, long limit, long *value) {
-    const std::size_t length = std::strlen(text);
-    if (!plainDecimal(text, length, false)) {
-        return Taken::Bad;
+    unsigned long number = 0;
+    const Taken read = taken(numbers::readNumber(text, std::strlen(text), numbers::Forms::Decimal,
+                                                 static_cast<unsigned long>(limit), number));
+    if (read == Taken::Ok) {
+        *value = static_cast<long>(number);
     }
-    long long number = 0;
-    const std::from_chars_result read = std::from_chars(text, text + length, number);
-    if (read.ec == std::errc::result_out_of_range || (read.ec == std::errc{} && number > limit)) {
-        return Taken::TooLarge;
-    }
-    if (read.ec != std::errc{} || read.ptr != text + length) {
-        return Taken::Bad;
-    }
-    *value = static_cast<long>(number);
-    return Taken::Ok;
+    return read;
 }
 
 // Digits with at most one '.', and at least one digit, read as the nearest
-// double. Beyond a double's range it is TooLarge; below it (under 1e-308)
-// it is Bad, as 0 is: no tolerance is that small. The result is read from
-// memory, so x87's wider registers never judge it.
+// double; before the point, no leading zero, as in every number. Beyond a
+// double's range it is TooLarge; below it (under 1e-308) it is Bad, as 0
+// is: no tolerance is that small. The result is read from memory, so x87's
+// wider registers never judge it.
 Taken readTolerance(const char *text, double *value) {
     const std::size_t length = std::strlen(text);
-    if (!plainDecimal(text, length, true)) {
+    if (!plainDecimal(text, length, true) || (text[0] == '0' && length > 1 && text[1] != '.')) {
         return Taken::Bad;
     }
     double number = 0.0;
@@ -167,7 +170,7 @@ Taken takeRepeat(const char *value, Options &options) {
     return Taken::Ok;
 }
 
-// Whole seconds, minutes or hours: digits, then s, m or h. Never zero.
+// Whole seconds, minutes or hours: a number, then s, m or h. Never zero.
 Taken readDuration(const char *text, long *seconds) {
     const std::size_t length = std::strlen(text);
     if (length < 2) {
@@ -187,24 +190,14 @@ Taken readDuration(const char *text, long *seconds) {
         default:
             return Taken::Bad;
     }
-    long value = 0;
-    bool tooLarge = false;
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return Taken::Bad;
-        }
-        if (!tooLarge) {
-            value = value * 10 + (text[i] - '0');
-            tooLarge = value > kMaxForSeconds / scale;
-        }
+    unsigned long value = 0;
+    const Taken read =
+        taken(numbers::readNumber(text, length - 1, numbers::Forms::Decimal,
+                                  static_cast<unsigned long>(kMaxForSeconds / scale), value));
+    if (read != Taken::Ok || value == 0) {
+        return read == Taken::TooLarge ? read : Taken::Bad;
     }
-    if (tooLarge) {
-        return Taken::TooLarge;
-    }
-    if (value == 0) {
-        return Taken::Bad;
-    }
-    *seconds = value * scale;
+    *seconds = static_cast<long>(value) * scale;
     return Taken::Ok;
 }
 
@@ -560,56 +553,22 @@ const ModeRow *findMode(const char *argument) {
 bool samePath(const char *first, const char *second) { return std::strcmp(first, second) == 0; }
 
 constexpr const char *kHoldNeeds =
-    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal or 0x hex, "
-    "such as A=0x08";
+    "hold needs PORT=VALUE: port A or B, and a value from 0 to 255 in decimal, or 0x and two "
+    "hex digits, such as A=0x08";
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// "A=8", "B=255", "A=0x08": no sign, no spaces, no leading zero in decimal
-// (010 could be meant as octal), one or two hex digits after 0x.
+// "A=8", "B=255", "A=0x08": the port, an = and a number by the one rule.
 Taken readHoldValue(const char *text, Options &options) {
     if ((text[0] != 'A' && text[0] != 'B') || text[1] != '=') {
         return Taken::Bad;
     }
-    const char *digits = text + 2;
-    unsigned value = 0;
-    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        const std::size_t count = std::strlen(digits + 2);
-        if (count == 0 || count > 2) {
-            return Taken::Bad;
-        }
-        for (const char *c = digits + 2; *c != '\0'; ++c) {
-            const int digit = hexDigit(*c);
-            if (digit < 0) {
-                return Taken::Bad;
-            }
-            value = value * 16U + static_cast<unsigned>(digit);
-        }
-    } else {
-        long number = 0;
-        const Taken read = readCount(digits, kMaxHoldValue, &number);
-        if (read != Taken::Ok) {
-            return read;
-        }
-        if (digits[0] == '0' && digits[1] != '\0') {
-            return Taken::Bad;
-        }
-        value = static_cast<unsigned>(number);
+    unsigned long value = 0;
+    const Taken read = taken(numbers::readNumber(
+        text + 2, std::strlen(text + 2), numbers::Forms::DecimalOrHex, kMaxHoldValue, value));
+    if (read == Taken::Ok) {
+        options.holdPort = text[0];
+        options.holdValue = static_cast<unsigned>(value);
     }
-    options.holdPort = text[0];
-    options.holdValue = value;
-    return Taken::Ok;
+    return read;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -899,65 +900,81 @@ TEST_F(BoardCheckProgram, AStreamWhoseReaderWentAwayIsAFailedWrite) {
 }
 
 // A report written into a pipe that its reader keeps full: one Ctrl-C ends
-// the wait, with one line and exit 1 (a stream had waited again for each of
-// its pieces, a Ctrl-C for each).
+// the wait, with one line and exit 1, whether the stop came before any of it
+// went out or after a part (a stream had waited again for each of its
+// pieces, and the rest after a part was written again, a Ctrl-C for each).
 TEST_F(BoardCheckProgram, OneStopEndsAReportWaitingOnAFullPipe) {
-    const std::string pipe = work.path + "/report.pipe";
-    const std::string errors = work.path + "/stderr.txt";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    // Both ends held here, never read, and full.
-    const int held = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    const std::string block(4096, 'x');
-    while (write(held, block.data(), block.size()) > 0) {
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(error, STDERR_FILENO);
-        setenv("DIO_LOCK_DIR", work.path.c_str(), 1);
-        setenv("LD_LIBRARY_PATH", kFakeLibraryDir.c_str(), 1);
-        setenv("FAKE_CBW32_LOG", logPath.c_str(), 1);
-        execl(kProgram.c_str(), kProgram.c_str(), "--html", pipe.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // Its checks done and the board at rest, it sleeps: on the pipe.
-    const std::string state = "/proc/" + std::to_string(child) + "/stat";
-    bool waiting = false;
-    bool ended = false;
-    int status = 0;
-    for (int wait = 0; wait < 10000 && !waiting && !ended; ++wait) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        std::ifstream in(state);
-        std::string fields;
-        std::getline(in, fields);
-        const std::size_t name = fields.rfind(") ");
-        waiting = name != std::string::npos && fields.compare(name + 2, 1, "S") == 0 &&
-                  readLog(logPath).size() == 36;
-        usleep(1000);
-    }
-    EXPECT_TRUE(waiting) << "it never waited on the pipe";
-    if (waiting) {
-        EXPECT_EQ(kill(child, SIGINT), 0);
-        for (int wait = 0; wait < 10000 && !ended; ++wait) {
+    struct Case {
+        const char *name;
+        std::size_t room;  // what the pipe takes of the report before it waits
+    };
+    const Case cases[] = {{"a full pipe", 0}, {"room for a part of it", 4096}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        static_cast<void>(std::remove(logPath.c_str()));
+        const std::string pipe = work.path + "/report.pipe";
+        const std::string errors = work.path + "/stderr.txt";
+        static_cast<void>(std::remove(pipe.c_str()));
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        // Both ends held here, full, then read for the room the case gives.
+        const int held = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        const std::string block(4096, 'x');
+        while (write(held, block.data(), block.size()) > 0) {
+        }
+        std::string taken(c.room, '\0');
+        ASSERT_EQ(read(held, taken.data(), taken.size()), static_cast<ssize_t>(c.room));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(error, STDERR_FILENO);
+            setenv("DIO_LOCK_DIR", work.path.c_str(), 1);
+            setenv("LD_LIBRARY_PATH", kFakeLibraryDir.c_str(), 1);
+            setenv("FAKE_CBW32_LOG", logPath.c_str(), 1);
+            execl(kProgram.c_str(), kProgram.c_str(), "--html", pipe.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Its checks done and the board at rest, it sleeps: on the pipe, with
+        // the room filled.
+        const std::string state = "/proc/" + std::to_string(child) + "/stat";
+        bool waiting = false;
+        bool ended = false;
+        int status = 0;
+        for (int wait = 0; wait < 10000 && !waiting && !ended; ++wait) {
             ended = waitpid(child, &status, WNOHANG) == child;
+            std::ifstream in(state);
+            std::string fields;
+            std::getline(in, fields);
+            const std::size_t name = fields.rfind(") ");
+            int unread = 0;
+            waiting = name != std::string::npos && fields.compare(name + 2, 1, "S") == 0 &&
+                      readLog(logPath).size() == 36 && ioctl(held, FIONREAD, &unread) == 0 &&
+                      unread == 16 * 4096;
             usleep(1000);
         }
+        EXPECT_TRUE(waiting) << "it never waited on the pipe";
+        if (waiting) {
+            EXPECT_EQ(kill(child, SIGINT), 0);
+            for (int wait = 0; wait < 10000 && !ended; ++wait) {
+                ended = waitpid(child, &status, WNOHANG) == child;
+                usleep(1000);
+            }
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        close(held);
+        EXPECT_TRUE(ended) << "one Ctrl-C did not end the wait";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(readFile(errors), "board-check: could not write the HTML record to " + pipe +
+                                        ": Interrupted system call\n");
+        EXPECT_EQ(readLog(logPath).back(), "cbDConfigPort 0 11 2") << "the board is at rest";
     }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    close(held);
-    EXPECT_TRUE(ended) << "one Ctrl-C did not end the wait";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(readFile(errors), "board-check: could not write the HTML record to " + pipe +
-                                    ": Interrupted system call\n");
-    EXPECT_EQ(readLog(logPath).back(), "cbDConfigPort 0 11 2") << "the board is at rest";
 }
 
 // A run adds its line under the log's lock: while another holds it, the

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checks.h"
 #include "report_file.h"
 
 namespace report_file {
@@ -97,6 +98,12 @@ bool writeInto(const char *path, Writer write, const report::Report &report, Rea
             error = errno;
         } else {
             done += static_cast<std::size_t>(count);
+            // A stop that came once part of it was out ends the write with
+            // what it had: writing the rest would wait again.
+            if (done < size && checks::stopRequest.load() != 0) {
+                written = false;
+                error = EINTR;
+            }
         }
     }
     std::free(text);

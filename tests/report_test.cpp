@@ -1552,6 +1552,214 @@ TEST(ReportText, ASoakRunOfOnePassSaysSo) {
     EXPECT_NE(textOf(r).find("\n1 pass made\nresult: "), std::string::npos) << textOf(r);
 }
 
+// --- The HTML record's pictures ---------------------------------------------
+
+std::string htmlOf(const report::Report &r) { return written(report::writeHtml, r); }
+
+// The element that carries `mark` (such as `id="wire-1"`), whole: from its
+// start tag to the end tag of the same name, or to the "/>" of an empty one.
+std::string elementWith(const std::string &html, const std::string &mark) {
+    const std::size_t at = html.find(mark);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t start = html.rfind('<', at);
+    const std::string tag = html.substr(start + 1, html.find_first_of(" >", start) - start - 1);
+    const std::size_t close = html.find('>', at);
+    if (html[close - 1] == '/') {
+        return html.substr(start, close + 1 - start);
+    }
+    const std::string end = "</" + tag + ">";
+    return html.substr(start, html.find(end, start) + end.size() - start);
+}
+
+// The value of attribute `name` in the first tag of `element` that has it.
+std::string attributeOf(const std::string &element, const std::string &name) {
+    const std::size_t at = element.find(" " + name + "=\"");
+    if (at == std::string::npos) {
+        return "<none>";
+    }
+    const std::size_t from = at + name.size() + 3;
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// The text a person sees in an element: its content without the tags.
+std::string shownText(const std::string &element) {
+    std::string text;
+    bool inTag = false;
+    for (const char c : element) {
+        if (c == '<') {
+            inTag = true;
+        } else if (c == '>') {
+            inTag = false;
+        } else if (!inTag) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::string wireOf(const std::string &html, int n) {
+    return elementWith(html, "id=\"wire-" + std::to_string(n) + "\"");
+}
+
+// The wire's label beside B, its lines joined by "; ".
+std::string wireLabel(const std::string &wire) {
+    const std::string label = elementWith(wire, "class=\"label\"");
+    std::string text;
+    for (std::size_t at = label.find("<tspan"); at != std::string::npos;
+         at = label.find("<tspan", at + 1)) {
+        text += (text.empty() ? "" : "; ") + shownText(elementWith(label.substr(at), "<tspan"));
+    }
+    return text;
+}
+
+// Where pin `name` ("A1", "B6") is drawn.
+std::pair<std::string, std::string> pinOf(const std::string &html, const std::string &name) {
+    const std::string pin = elementWith(html, "data-pin=\"" + name + "\"");
+    return {attributeOf(pin, "cx"), attributeOf(pin, "cy")};
+}
+
+// A wire's line, from where to where.
+std::pair<std::string, std::string> lineStart(const std::string &wire) {
+    const std::string line = elementWith(wire, "<line");
+    return {attributeOf(line, "x1"), attributeOf(line, "y1")};
+}
+std::pair<std::string, std::string> lineEnd(const std::string &wire) {
+    const std::string line = elementWith(wire, "<line");
+    return {attributeOf(line, "x2"), attributeOf(line, "y2")};
+}
+
+bool hasClass(const std::string &element, const std::string &name) {
+    return (" " + attributeOf(element, "class") + " ").find(" " + name + " ") != std::string::npos;
+}
+
+// Each wire is drawn from A's line it starts at to B's line it reaches,
+// and labelled in words as its sentences say, whatever else is on it.
+TEST(ReportHtml, EachWireIsDrawnBetweenTheLinesItJoins) {
+    report::Report r = makeReport();
+    const digital::Readings good = digital::goodReadings();
+    report::CheckResult &d = addDigitalRead(r, Verdict::Fault, good, good);
+    // As wire1-6:swap,wire1:open reads on the simulated board.
+    addWiring(d, WireKind::StuckLow, Direction::Both, {1}, {6}).wiring.shared = true;
+    addWiring(d, WireKind::Swap, Direction::Both, {1, 6}, {6, 1});
+    addWiring(d, WireKind::Swap, Direction::Both, {0, 7}, {7, 0});
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5});
+    const std::string html = htmlOf(r);
+    const struct {
+        int wire;
+        const char *to;
+        const char *label;
+        const char *verdict;
+        bool dashed;
+    } cases[] = {
+        {0, "B7", "A0 reaches B7", "swap", false},
+        {1, "B6", "stuck low or open; A1 reaches B6", "stuck-low", true},
+        {2, "B2", "shorted to 5", "short", false},
+        {3, "B3", "good", "good", false},
+        {6, "B1", "A6 reaches B1", "swap", false},
+        {7, "B0", "A7 reaches B0", "swap", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wire);
+        const std::string wire = wireOf(html, c.wire);
+        const std::string from = "A" + std::to_string(c.wire);
+        EXPECT_EQ(attributeOf(wire, "data-from"), from) << wire;
+        EXPECT_EQ(attributeOf(wire, "data-to"), c.to) << wire;
+        EXPECT_EQ(attributeOf(wire, "data-verdict"), c.verdict) << wire;
+        EXPECT_EQ(lineStart(wire), pinOf(html, from)) << wire;
+        EXPECT_EQ(lineEnd(wire), pinOf(html, c.to)) << wire;
+        EXPECT_EQ(wireLabel(wire), c.label) << wire;
+        EXPECT_EQ(hasClass(wire, "bad"), std::string(c.verdict) != "good") << wire;
+        EXPECT_EQ(hasClass(wire, "dashed"), c.dashed) << wire;
+        // Beside B's line it reaches: nearer it than any other.
+        const double labelY = std::stod(attributeOf(elementWith(wire, "class=\"label\""), "y"));
+        std::string nearest;
+        double distance = 1e9;
+        for (int b = 0; b < 8; ++b) {
+            const std::string pin = "B" + std::to_string(b);
+            const double away = std::fabs(std::stod(pinOf(html, pin).second) - labelY);
+            if (away < distance) {
+                distance = away;
+                nearest = pin;
+            }
+        }
+        EXPECT_EQ(nearest, c.to) << wire;
+    }
+    // The short's bar joins its two wires where they pass.
+    const std::string join = elementWith(html, "class=\"join\"");
+    EXPECT_EQ(attributeOf(join, "data-wires"), "2 5");
+    EXPECT_EQ(attributeOf(elementWith(join, "<line"), "y1"), pinOf(html, "A2").second) << join;
+    EXPECT_EQ(attributeOf(elementWith(join, "<line"), "y2"), pinOf(html, "A5").second) << join;
+}
+
+// One-way faults name the port that drives when they show; an intermittent
+// wire is drawn bad; whole-port faults: no wires where no cable joins the
+// ports, and wires that read nothing where nothing was driven.
+TEST(ReportHtml, EachWireSaysWhatItsSentenceSays) {
+    const digital::Readings good = digital::goodReadings();
+    const struct {
+        const char *name;
+        WireKind kind;
+        Direction direction;
+        const char *label;  // of wire 3
+        const char *drawn;  // a class of its wire, beside "bad"
+    } cases[] = {
+        {"one way, A driving", WireKind::StuckLow, Direction::AToB, "reads low when A drives",
+         "dashed"},
+        {"one way, B driving", WireKind::StuckHigh, Direction::BToA, "reads high when B drives",
+         "dashed"},
+        {"A's input", WireKind::ReadsLow, Direction::BToA, "A3 reads low", "dashed"},
+        {"B's output", WireKind::NoDrive, Direction::BToA, "B3 does not drive", "dashed"},
+        {"a short one way", WireKind::Short, Direction::AToB, "shorted to 4 when A drives",
+         "short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = makeReport();
+        report::CheckResult &d = addDigitalRead(r, Verdict::Fault, good, good);
+        if (c.kind == WireKind::Short) {
+            addWiring(d, c.kind, c.direction, {3, 4});
+        } else {
+            addWiring(d, c.kind, c.direction, {3});
+        }
+        const std::string wire = wireOf(htmlOf(r), 3);
+        EXPECT_EQ(wireLabel(wire), c.label) << wire;
+        EXPECT_TRUE(hasClass(wire, "bad") && hasClass(wire, c.drawn)) << wire;
+    }
+
+    report::Report flaky = makeReport("/path/to/libcbw32.so", true, 3);
+    addIntermittent(addDigitalRead(flaky, Verdict::Fault, good, good), {3}, {2});
+    const std::string wire = wireOf(htmlOf(flaky), 3);
+    EXPECT_EQ(wireLabel(wire), "intermittent, 67% of passes") << wire;
+    EXPECT_EQ(attributeOf(wire, "data-verdict"), "intermittent") << wire;
+    EXPECT_TRUE(hasClass(wire, "bad") && hasClass(wire, "dashed")) << wire;
+    EXPECT_EQ(lineEnd(wire), pinOf(htmlOf(flaky), "B3")) << wire;
+
+    report::Report held = makeReport();
+    report::Fault &port = addWiring(addDigitalRead(held, Verdict::Fault, good, good),
+                                    WireKind::PortHeld, Direction::Both, {0, 1, 2, 3, 4, 5, 6, 7});
+    port.wiring.pattern = 0x55;
+    port.wiring.causes = digital::kNoCable;
+    const std::string heldHtml = htmlOf(held);
+    for (int n = 0; n < 8; ++n) {
+        const std::string w = wireOf(heldHtml, n);
+        EXPECT_EQ(w.find("<line"), std::string::npos) << "no cable: " << w;
+        EXPECT_EQ(attributeOf(w, "data-to"), "") << w;
+        EXPECT_EQ(wireLabel(w), n % 2 == 0 ? "held high, no cable" : "held low, no cable") << w;
+    }
+
+    const report::Report nothing = nothingDriven(0x00);
+    const std::string nothingHtml = htmlOf(nothing);
+    for (int n = 0; n < 8; ++n) {
+        const std::string w = wireOf(nothingHtml, n);
+        EXPECT_NE(w.find("<line"), std::string::npos) << "its cable is drawn: " << w;
+        EXPECT_TRUE(hasClass(w, "reads-nothing")) << w;
+        EXPECT_EQ(wireLabel(w), "reads low whatever is driven") << w;
+    }
+    EXPECT_EQ(nothingHtml.find("nothing-driven</"), std::string::npos) << "no kind names shown";
+}
+
 TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {
     report::Report r = makeReport("", false);
     r.result = Verdict::Error;

@@ -190,10 +190,9 @@ void putWiringLabel(Out out, const digital::Fault &fault, int n, bool &first) {
             put(out, " drives");
             return;
         case digital::Kind::PortHeld:
-            put(out, "no cable; ");
-            putLine(out, "B", n);
-            put(out, " held ");
+            put(out, "held ");
             put(out, has(fault.pattern, n) ? "high" : "low");
+            put(out, ", no cable");
             return;
     }
 }

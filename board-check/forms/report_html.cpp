@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
+#include "report_drawing.h"
 #include "report_markup.h"
 #include "report_writers.h"
 #include "verdicts.h"
@@ -36,10 +38,11 @@ constexpr const char *kStyle =
     "svg { display: block; width: 100%; max-width: 170mm; height: auto; }\n"
     "svg text { font-family: sans-serif; font-size: 11px; }\n"
     ".wire line { stroke-width: 3; } .wire.good line { stroke: #070; }\n"
-    ".wire.bad line { stroke: #b00; } .wire.bad.stuck-low line, .wire.bad.stuck-high line, "
-    ".wire.bad.intermittent line { stroke-dasharray: 6 4; }\n"
-    ".wire.unknown line { stroke: #888; stroke-dasharray: 2 4; }\n"
-    ".join { stroke: #b00; stroke-width: 5; } .end { fill: #000; }\n"
+    ".wire.bad line { stroke: #b00; } .wire.dashed line { stroke-dasharray: 6 4; }\n"
+    ".wire.unknown line, .wire.reads-nothing line { stroke: #888; stroke-dasharray: 2 4; }\n"
+    ".wire.bad .label { fill: #b00; }\n"
+    ".join line { stroke: #b00; stroke-width: 5; } .join circle { fill: #b00; } "
+    ".end { fill: #000; }\n"
     ".axis { stroke: #000; stroke-width: 1; } .grid { stroke: #ccc; stroke-width: 0.5; }\n"
     ".ideal { stroke: #000; stroke-width: 0.5; } .band { fill: #9c9; fill-opacity: 0.5; "
     "stroke: #070; stroke-width: 0.5; }\n"
@@ -124,16 +127,40 @@ void putHeader(Out out, const Report &report) {
 
 // --- The cable ------------------------------------------------------------
 
+// What the drawing shows of wire n, the wire from A's line n to B's line
+// `to`: its classes (each fault's kind that names it), its first fault's
+// kind as its verdict, and how its line is drawn.
 struct Wire {
-    const char *verdict = "good";  // a fault's JSON kind, "good", or "unknown"
+    const char *verdict = "good";  // the first fault's JSON kind, "good", or "unknown"
     bool bad = false;
-    int reaches = -1;  // B's line that A's line reaches, when crossed
-    digital::Direction direction = digital::Direction::Both;
+    int to = 0;
+    std::array<const char *, kMaxFaults> kinds{};
+    int kindCount = 0;
+    bool dashed = false;   // it reads one level, or not always what it should
+    bool noCable = false;  // no cable joins the ports: no line is drawn
+    bool nothing = false;  // it reads nothing of what is driven
 };
 
-// Each wire's verdict: the first fault that names it.
+void addKind(Wire &wire, const char *kind) {
+    if (!wire.bad) {
+        wire.verdict = kind;
+    }
+    wire.bad = true;
+    for (int i = 0; i < wire.kindCount; ++i) {
+        if (std::strcmp(wire.kinds[static_cast<std::size_t>(i)], kind) == 0) {
+            return;
+        }
+    }
+    if (wire.kindCount < kMaxFaults) {
+        wire.kinds[static_cast<std::size_t>(wire.kindCount++)] = kind;
+    }
+}
+
 std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
     std::array<Wire, digital::kWires> wires{};
+    for (int n = 0; n < digital::kWires; ++n) {
+        wires[static_cast<std::size_t>(n)].to = check.passes == 0 ? n : wireEnd(check, n);
+    }
     if (check.passes == 0) {
         for (Wire &wire : wires) {
             wire.verdict = "unknown";  // nothing was read
@@ -147,13 +174,13 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
             // Each wire that read wrong: which fault it is, the sentences say.
             const digital::Diagnosis &d = check.diagnosis;
             for (int n = 0; n < digital::kWires; ++n) {
-                Wire &wire = wires[static_cast<std::size_t>(n)];
                 const bool left = ((d.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
-                if (!wire.bad && !left &&
+                if (!left &&
                     (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
-                    wire.bad = true;
-                    wire.verdict =
-                        fault.kind == Kind::WiringAmbiguous ? "ambiguous" : "unexplained";
+                    Wire &wire = wires[static_cast<std::size_t>(n)];
+                    addKind(wire,
+                            fault.kind == Kind::WiringAmbiguous ? "ambiguous" : "unexplained");
+                    wire.dashed = true;  // not known where it goes, nor what it carries
                 }
             }
             continue;
@@ -165,18 +192,31 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
         const int count = std::clamp(wiring.wireCount, 0, digital::kWires);
         for (int i = 0; i < count; ++i) {
             const int n = wiring.wires[static_cast<std::size_t>(i)];
-            if (n < 0 || n >= digital::kWires || wires[static_cast<std::size_t>(n)].bad) {
+            if (n < 0 || n >= digital::kWires) {
                 continue;
             }
             Wire &wire = wires[static_cast<std::size_t>(n)];
-            wire.bad = true;
-            wire.direction = wiring.direction;
-            wire.verdict =
-                fault.kind == Kind::Intermittent ? "intermittent" : wiringKindName(wiring.kind);
-            if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Swap && count == 2) {
-                wire.reaches = wiring.wires[static_cast<std::size_t>(1 - i)];
-            } else if (fault.kind == Kind::Wiring && wiring.kind == digital::Kind::Crossed) {
-                wire.reaches = wiring.to[static_cast<std::size_t>(i)];
+            if (fault.kind == Kind::Intermittent) {
+                addKind(wire, "intermittent");
+                wire.dashed = true;
+                continue;
+            }
+            addKind(wire, wiringKindName(wiring.kind));
+            switch (wiring.kind) {
+                case digital::Kind::Short:
+                case digital::Kind::Swap:
+                case digital::Kind::Crossed:
+                    break;
+                case digital::Kind::PortHeld:
+                    wire.noCable = true;
+                    break;
+                case digital::Kind::NothingDriven:
+                    wire.nothing = true;
+                    wire.dashed = true;
+                    break;
+                default:
+                    wire.dashed = true;
+                    break;
             }
         }
     }
@@ -187,49 +227,88 @@ constexpr double kWireTop = 30.0;
 constexpr double kWireStep = 28.0;
 constexpr double kEndA = 70.0;
 constexpr double kEndB = 330.0;
+constexpr double kLabelX = 370.0;
+constexpr double kLabelLine = 12.0;  // between a label's lines
 
 double wireY(int n) { return kWireTop + kWireStep * n; }
 
-void putWireLabel(Out out, const Wire &wire) {
-    if (!wire.bad) {
-        put(out, wire.verdict);
-        return;
-    }
-    put(out, wire.verdict);
-    if (wire.reaches >= 0) {
-        put(out, " to B");
-        putLong(out, wire.reaches);
-    }
-    if (wire.direction == digital::Direction::AToB) {
-        put(out, ", when A drives");
-    } else if (wire.direction == digital::Direction::BToA) {
-        put(out, ", when B drives");
-    }
+// Where wire n's line, from A's line n to B's line `to`, crosses x.
+double wireYAt(int n, int to, double x) {
+    return wireY(n) + (wireY(to) - wireY(n)) * (x - kEndA) / (kEndB - kEndA);
 }
 
-void putCable(Out out, const CheckResult &check) {
-    const std::array<Wire, digital::kWires> wires = wiresOf(check);
-    put(out,
-        "<svg id=\"cable\" viewBox=\"0 0 520 250\" role=\"img\" aria-label=\"The cable from "
-        "port A to port B, wire by wire\">\n");
-    put(out, "<text x=\"10\" y=\"14\">port A</text><text x=\"318\" y=\"14\">port B</text>\n");
+// The wire's labels, as the text drawing has them; "good" or "not read"
+// for a wire with none.
+report_format::Text labelsOf(const CheckResult &check, int n) {
+    report_format::Text labels;
+    if (check.passes == 0) {
+        put(labels, "not read");
+    } else {
+        wireLabels(labels, check, n);
+        if (labels.length == 0) {
+            put(labels, "good");
+        }
+    }
+    return labels;
+}
+
+// The ports' pins: A's line n on the left, B's on the right, each named.
+void putPins(Out out) {
+    put(out, "<g class=\"pins\">\n");
     for (int n = 0; n < digital::kWires; ++n) {
-        const Wire &wire = wires[static_cast<std::size_t>(n)];
-        const int to = wire.reaches >= 0 && wire.reaches < digital::kWires ? wire.reaches : n;
-        put(out, "<g class=\"wire ");
-        put(out, wire.bad ? "bad " : "");
-        put(out, wire.verdict);
-        put(out, "\" id=\"wire-");
-        putLong(out, n);
-        put(out, "\" data-wire=\"");
-        putLong(out, n);
-        put(out, "\" data-verdict=\"");
-        put(out, wire.verdict);
-        put(out, "\"><title>Wire ");
-        putLong(out, n);
-        put(out, ": ");
-        putWireLabel(out, wire);
-        put(out, "</title><line x1=\"");
+        for (const char port : {'A', 'B'}) {
+            put(out, "<circle class=\"end\" data-pin=\"");
+            report_format::putChar(out, port);
+            putLong(out, n);
+            put(out, "\" cx=\"");
+            putCoordinate(out, port == 'A' ? kEndA : kEndB);
+            put(out, "\" cy=\"");
+            putCoordinate(out, wireY(n));
+            put(out, "\" r=\"4\"/><text x=\"");
+            put(out, port == 'A' ? "20" : "340");
+            put(out, "\" y=\"");
+            putCoordinate(out, wireY(n) + 4);
+            put(out, "\">");
+            report_format::putChar(out, port);
+            putLong(out, n);
+            put(out, "</text>\n");
+        }
+    }
+    put(out, "</g>\n");
+}
+
+void putWire(Out out, const CheckResult &check, const Wire &wire, int n) {
+    const int to = std::clamp(wire.to, 0, digital::kWires - 1);
+    const report_format::Text labels = labelsOf(check, n);
+    put(out, "<g class=\"wire ");
+    put(out, check.passes == 0 ? "unknown" : wire.bad ? "bad" : "good");
+    for (int i = 0; i < wire.kindCount; ++i) {
+        put(out, " ");
+        put(out, wire.kinds[static_cast<std::size_t>(i)]);
+    }
+    put(out, wire.dashed ? " dashed" : "");
+    put(out, wire.nothing ? " reads-nothing" : "");
+    put(out, wire.noCable ? " no-cable" : "");
+    put(out, "\" id=\"wire-");
+    putLong(out, n);
+    put(out, "\" data-wire=\"");
+    putLong(out, n);
+    put(out, "\" data-from=\"A");
+    putLong(out, n);
+    put(out, "\" data-to=\"");
+    if (!wire.noCable) {
+        put(out, "B");
+        putLong(out, to);
+    }
+    put(out, "\" data-verdict=\"");
+    put(out, wire.verdict);
+    put(out, "\"><title>Wire ");
+    putLong(out, n);
+    put(out, ": ");
+    putEscaped(out, labels.bytes.data(), labels.length);
+    put(out, "</title>");
+    if (!wire.noCable) {
+        put(out, "<line x1=\"");
         putCoordinate(out, kEndA);
         put(out, "\" y1=\"");
         putCoordinate(out, wireY(n));
@@ -237,27 +316,45 @@ void putCable(Out out, const CheckResult &check) {
         putCoordinate(out, kEndB);
         put(out, "\" y2=\"");
         putCoordinate(out, wireY(to));
-        put(out, "\"/><circle class=\"end\" cx=\"");
-        putCoordinate(out, kEndA);
-        put(out, "\" cy=\"");
-        putCoordinate(out, wireY(n));
-        put(out, "\" r=\"4\"/><circle class=\"end\" cx=\"");
-        putCoordinate(out, kEndB);
-        put(out, "\" cy=\"");
-        putCoordinate(out, wireY(n));
-        put(out, "\" r=\"4\"/><text x=\"20\" y=\"");
-        putCoordinate(out, wireY(n) + 4);
-        put(out, "\">A");
-        putLong(out, n);
-        put(out, "</text><text x=\"340\" y=\"");
-        putCoordinate(out, wireY(n) + 4);
-        put(out, "\">B");
-        putLong(out, n);
-        put(out, " ");
-        putWireLabel(out, wire);
-        put(out, "</text></g>\n");
+        put(out, "\"/>");
     }
-    // Shorted wires joined by a bar across them, in the cable's middle.
+    // Beside B's line the wire reaches, one line a label.
+    const int lines = 1 + static_cast<int>(std::count(labels.bytes.data(),
+                                                      labels.bytes.data() + labels.length, ';'));
+    const int row = wire.noCable ? n : to;
+    put(out, "<text class=\"label\" x=\"");
+    putCoordinate(out, kLabelX);
+    put(out, "\" y=\"");
+    putCoordinate(out, wireY(row) + 4 - kLabelLine * (lines - 1) / 2.0);
+    put(out, "\">");
+    const char *label = labels.bytes.data();
+    const char *end = label + labels.length;
+    for (bool first = true; label < end; first = false) {
+        const char *stop = std::search(label, end, "; ", "; " + 2);
+        put(out, "<tspan x=\"");
+        putCoordinate(out, kLabelX);
+        put(out, "\" dy=\"");
+        putCoordinate(out, first ? 0.0 : kLabelLine);
+        put(out, "\">");
+        putEscaped(out, label, static_cast<std::size_t>(stop - label));
+        put(out, "</tspan>");
+        label = stop == end ? end : stop + 2;
+    }
+    put(out, "</text></g>\n");
+}
+
+void putCable(Out out, const CheckResult &check) {
+    const std::array<Wire, digital::kWires> wires = wiresOf(check);
+    put(out,
+        "<svg id=\"cable\" viewBox=\"0 0 640 250\" role=\"img\" aria-label=\"The cable from "
+        "port A to port B, wire by wire\">\n");
+    put(out, "<text x=\"10\" y=\"14\">port A</text><text x=\"318\" y=\"14\">port B</text>\n");
+    putPins(out);
+    for (int n = 0; n < digital::kWires; ++n) {
+        putWire(out, check, wires[static_cast<std::size_t>(n)], n);
+    }
+    // Shorted wires joined by a bar across them, in the cable's middle, on
+    // each wire's line where it passes there.
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
     for (int f = 0; f < faultCount && check.passes > 0; ++f) {
         const Fault &fault = check.faults[static_cast<std::size_t>(f)];
@@ -265,32 +362,43 @@ void putCable(Out out, const CheckResult &check) {
             continue;
         }
         const int count = std::clamp(fault.wiring.wireCount, 0, digital::kWires);
-        int low = digital::kWires;
-        int high = -1;
+        const double x = (kEndA + kEndB) / 2.0 + 12.0 * f;
+        double low = wireY(digital::kWires);
+        double high = wireY(-1);
         for (int i = 0; i < count; ++i) {
-            low = std::min(low, fault.wiring.wires[static_cast<std::size_t>(i)]);
-            high = std::max(high, fault.wiring.wires[static_cast<std::size_t>(i)]);
+            const int n =
+                std::clamp(fault.wiring.wires[static_cast<std::size_t>(i)], 0, digital::kWires - 1);
+            const double y = wireYAt(n, wires[static_cast<std::size_t>(n)].to, x);
+            low = std::min(low, y);
+            high = std::max(high, y);
         }
-        if (high < 0) {
+        if (count == 0) {
             continue;
         }
-        const double x = (kEndA + kEndB) / 2.0 + 12.0 * f;
-        put(out, "<line class=\"join\" x1=\"");
+        put(out, "<g class=\"join\" data-wires=\"");
+        for (int i = 0; i < count; ++i) {
+            put(out, i == 0 ? "" : " ");
+            putLong(out, fault.wiring.wires[static_cast<std::size_t>(i)]);
+        }
+        put(out, "\"><title>shorted together</title><line x1=\"");
         putCoordinate(out, x);
         put(out, "\" y1=\"");
-        putCoordinate(out, wireY(low));
+        putCoordinate(out, low);
         put(out, "\" x2=\"");
         putCoordinate(out, x);
         put(out, "\" y2=\"");
-        putCoordinate(out, wireY(high));
-        put(out, "\"><title>shorted together</title></line>\n");
+        putCoordinate(out, high);
+        put(out, "\"/>");
         for (int i = 0; i < count; ++i) {
-            put(out, "<circle class=\"join\" cx=\"");
+            const int n =
+                std::clamp(fault.wiring.wires[static_cast<std::size_t>(i)], 0, digital::kWires - 1);
+            put(out, "<circle cx=\"");
             putCoordinate(out, x);
             put(out, "\" cy=\"");
-            putCoordinate(out, wireY(fault.wiring.wires[static_cast<std::size_t>(i)]));
-            put(out, "\" r=\"4\"/>\n");
+            putCoordinate(out, wireYAt(n, wires[static_cast<std::size_t>(n)].to, x));
+            put(out, "\" r=\"4\"/>");
         }
+        put(out, "</g>\n");
     }
     put(out, "</svg>\n");
 }

@@ -7,7 +7,8 @@ For each case one run writes the record; the record must be well-formed,
 refer to nothing outside itself and hold no script; headless chromium must
 load it without a console message from the page, and its DOM must hold one
 wire element per wire with its verdict, the plot's points at the voltages
-driven and read, and the counter's count; printed, it must be A4.
+driven and read, and the counter's count; each wire drawn from the pin of
+A's line it names to the pin of B's line it reaches; printed, it must be A4.
 """
 import html.parser
 import os
@@ -37,23 +38,33 @@ def fail(case, message):
 
 
 class Elements(html.parser.HTMLParser):
-    """Every element's tag and attributes, and the text of <style>."""
+    """Every element's tag and attributes, and the text of <style>; the
+    lines inside each <g>, by the group's id."""
 
     def __init__(self):
         super().__init__()
         self.elements = []
         self.style = ""
         self.in_style = False
+        self.group = None
+        self.lines = {}
 
     def handle_starttag(self, tag, attrs):
         self.elements.append((tag, dict(attrs)))
         self.in_style = tag == "style"
+        if tag == "g":
+            self.group = dict(attrs).get("id")
+        elif tag == "line" and self.group is not None:
+            self.lines.setdefault(self.group, []).append(dict(attrs))
 
     def handle_startendtag(self, tag, attrs):
-        self.elements.append((tag, dict(attrs)))
+        self.handle_starttag(tag, attrs)
+        self.handle_endtag(tag)
 
     def handle_endtag(self, tag):
         self.in_style = False
+        if tag == "g":
+            self.group = None
 
     def handle_data(self, data):
         if self.in_style:
@@ -79,7 +90,9 @@ def classes(attributes):
     return attributes.get("class", "").split()
 
 
-def check(case, environment, arguments, expected_status, wires, points, counted):
+def check(case, environment, arguments, expected_status, wires, points, counted, ends=None):
+    """`ends`: B's line each wire reaches, None where no cable is drawn;
+    by default its own."""
     folder = os.path.join(work, case.replace(" ", "-") + " \u00e9\u03a9")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -133,6 +146,29 @@ def check(case, environment, arguments, expected_status, wires, points, counted)
     if found != wires:
         fail(case, f"wires {found}, expected {wires}")
 
+    # Each wire from its A pin to the B pin it reaches, as drawn.
+    pins = {a["data-pin"]: (float(a["cx"]), float(a["cy"])) for tag, a in dom.elements
+            if tag == "circle" and "data-pin" in a}
+    for tag, attributes in dom.elements:
+        if tag != "g" or "wire" not in classes(attributes):
+            continue
+        wire = int(attributes["data-wire"])
+        reaches = (ends or {}).get(wire, wire)
+        expected_to = "" if reaches is None else f"B{reaches}"
+        if attributes.get("data-from") != f"A{wire}" or \
+                attributes.get("data-to") != expected_to:
+            fail(case, f"wire {wire} from {attributes.get('data-from')} to "
+                 f"{attributes.get('data-to')}, expected A{wire} to {expected_to or 'nothing'}")
+        lines = dom.lines.get(attributes["id"], [])
+        if reaches is None:
+            if lines:
+                fail(case, f"wire {wire} drawn where no cable is")
+            continue
+        drawn = [((float(l["x1"]), float(l["y1"])), (float(l["x2"]), float(l["y2"])))
+                 for l in lines]
+        if drawn != [(pins.get(f"A{wire}"), pins.get(expected_to))]:
+            fail(case, f"wire {wire} drawn as {drawn}, not from pin A{wire} to {expected_to}")
+
     plotted = {}
     for tag, attributes in dom.elements:
         if tag == "circle" and "point" in classes(attributes) and "data-step" in attributes:
@@ -177,7 +213,12 @@ check("shorted and swapped; the counter and channel 1 off",
       {"DIO_SIM_FAULTS": "wire2-5:short,wire0-7:swap,counter:open,analog1:offset=+50"},
       ["all"], 3,
       {**GOOD, 0: "swap", 7: "swap", 2: "short", 5: "short"},
-      {**ALL_POINTS, **{(1, s): 0.05 for s in range(1, 6)}}, 0)
+      {**ALL_POINTS, **{(1, s): 0.05 for s in range(1, 6)}}, 0, {0: 7, 7: 0})
+check("a crossed wire with a second fault, and a flaky wire",
+      {"DIO_SIM_FAULTS": "wire1-6:swap,wire1:open,wire3:flaky"}, ["digital", "--repeat", "3"], 3,
+      {**GOOD, 1: "stuck-low", 6: "swap", 3: "intermittent"}, {}, None, {1: 6, 6: 1})
+check("port B held with no cable", {"DIO_SIM_PORTB": "0x55"}, ["digital"], 3,
+      {n: "port-held" for n in range(8)}, {}, None, {n: None for n in range(8)})
 check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1,
       {n: "unknown" for n in range(8)}, {}, None)
 

@@ -108,42 +108,50 @@ TEST_F(Modes, UntilFaultStopsAfterThePassThatFoundOne) {
 }
 
 // The header comes before the first call, each check's lines after its
-// last pass; a stop then adds the stopped check's line and those not run.
+// last pass; a stop then adds the stopped check's line and those not run,
+// and the end says after how many passes it stopped. The recording library
+// reads 0xFF on every line, which a finished digital pass finds a fault:
+// that fault stands whatever stopped the run.
 TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
     struct Case {
         const char *name;
         run::Arguments arguments;
-        const char *signal;  // SIGTERM during this call
-        bool digitalShown;
+        const char *signal;     // SIGTERM during this call
+        const char *digital;    // the digital line's start; nullptr: no fault shown
         const char *counter;    // the counter's line after the stop
         const char *stoppedIn;  // how a stopped check's line ends; nullptr: none stopped
+        const char *end;        // the stop and the result
     };
     // digital is 36 calls, counter 21.
     const Case cases[] = {
         {"during the first call",
          {"digital", "counter"},
          "1:15",
-         false,
+         nullptr,
          "\ncounter: NOT RUN: the run ended before it began\n",
-         nullptr},
+         nullptr,
+         "\nstopped by SIGTERM after 0 of 1 passes\nresult: STOPPED in "},
         {"during the counter check",
          {"digital", "counter"},
          "40:15",
-         true,
+         "\ndigital: FAULT, 36 calls in ",
          "\ncounter: STOPPED after 6 calls in ",  // 4, and 2 at rest
-         " ms, in its pass 1\n"},
+         " ms, in its pass 1\n",
+         "\nstopped by SIGTERM after 0 of 1 passes\nresult: FAULT in "},
         {"the second pass's digital check",
          {"digital", "counter", "--repeat", "2"},
          "62:15",
-         false,
+         "\ndigital: FAULT (stopped in its pass 2), 43 calls in ",  // 36 + 5 + 2
          "\ncounter: FAULT, 21 calls in ",
-         nullptr},
+         nullptr,
+         "\nstopped by SIGTERM after 1 of 2 passes\nresult: FAULT in "},
         {"the second pass's counter check",
          {"digital", "counter", "--repeat", "2"},
          "98:15",
-         true,
-         "\ncounter: STOPPED after 28 calls in ",  // 21 + 5 + 2
-         " ms, in its pass 2\n"},
+         "\ndigital: FAULT, 72 calls in ",
+         "\ncounter: FAULT (stopped in its pass 2), 28 calls in ",  // 21 + 5 + 2
+         nullptr,
+         "\nstopped by SIGTERM after 1 of 2 passes\nresult: FAULT in "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,13 +161,17 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
         EXPECT_EQ(result.exitStatus, 143);
         const std::string &out = result.standardOutput;
         EXPECT_EQ(out.rfind("board-check: board 0, driver library ", 0), 0U) << out;
-        EXPECT_EQ(contains(out, "\ndigital: FAULT, "), c.digitalShown) << out;
+        if (c.digital != nullptr) {
+            EXPECT_TRUE(contains(out, c.digital)) << out;
+        } else {
+            EXPECT_FALSE(contains(out, "\ndigital: FAULT")) << out;
+        }
         EXPECT_TRUE(contains(out, c.counter)) << out;
         if (c.stoppedIn != nullptr) {
             EXPECT_TRUE(contains(out, c.stoppedIn)) << out;
         }
         EXPECT_EQ(out.find("counter: "), out.rfind("counter: ")) << "one counter line: " << out;
-        EXPECT_TRUE(contains(out, "\nresult: STOPPED in ")) << out;
+        EXPECT_TRUE(contains(out, c.end)) << out;
         EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);
     }
 }
@@ -206,8 +218,9 @@ TEST_F(Modes, WatchInATerminalEndsWithItsReport) {
     EXPECT_EQ(interrupted.exitStatus, 3) << interrupted.standardError;
     EXPECT_TRUE(contains(interrupted.terminal, "board-check watch: board 0"))
         << interrupted.terminal;
-    EXPECT_TRUE(contains(interrupted.standardOutput,
-                         "\"mode\": \"watch\", \"cycles\": 1, \"result\": \"fault\""))
+    EXPECT_TRUE(
+        contains(interrupted.standardOutput,
+                 "\"mode\": \"watch\", \"cycles\": 1, \"passes\": 1, \"result\": \"fault\""))
         << interrupted.standardOutput;
     EXPECT_TRUE(contains(interrupted.standardOutput, "\"cycles_wrong\": [1, 1, 1, 1, 1, 1, 1, 1]"))
         << interrupted.standardOutput;

@@ -302,10 +302,13 @@ TEST_F(BoardCheckProgram, ASignalStopsTheRunWithBothPortsAsInputs) {
             kProgram, withFake({{"FAKE_CBW32_SIGNAL", c.signal}}), run::Terminal::None, {"--json"});
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         // The record of the stopped run, on standard output as asked.
-        EXPECT_TRUE(contains(result.standardOutput, "\"result\": \"stopped\", \"duration_s\": "))
+        EXPECT_TRUE(contains(result.standardOutput,
+                             "\"passes\": 0, \"result\": \"stopped\", \"stopped\": true, "
+                             "\"duration_s\": "))
             << result.standardOutput;
         EXPECT_TRUE(
-            contains(result.standardOutput, "{\"name\": \"digital\", \"result\": \"stopped\", "))
+            contains(result.standardOutput,
+                     "{\"name\": \"digital\", \"result\": \"stopped\", \"stopped\": true, "))
             << result.standardOutput;
         EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stopped +
                                             "; the board is at rest (ports as inputs).\n")
@@ -396,7 +399,8 @@ TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
                   "board-check: stopped by SIGINT; putting the board back at rest failed: lines "
                   "may still be driven.\n");
         // The failed call outranks the stop in the record.
-        EXPECT_TRUE(contains(result.standardOutput, "\"result\": \"error\", \"duration_s\": "))
+        EXPECT_TRUE(contains(result.standardOutput,
+                             "\"result\": \"error\", \"stopped\": true, \"duration_s\": "))
             << result.standardOutput;
     }
 }
@@ -1107,12 +1111,17 @@ TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
                          {"all", "--json", "--junit", junit, "--html", html, "--append", log});
         EXPECT_EQ(result.exitStatus, 143) << result.standardError;
         const std::string &json = result.standardOutput;
-        EXPECT_TRUE(contains(json, "\"result\": \"stopped\", \"duration_s\": ")) << json;
         EXPECT_EQ(readFile(log), json);
         int inProgress = 0;
         while (call >= firstCall[inProgress + 1]) {
             ++inProgress;
         }
+        // The recording library reads 0xFF: a finished check found a fault,
+        // which stands beside the stop.
+        const std::string verdictOfRun = inProgress == 0 ? "stopped" : "fault";
+        EXPECT_TRUE(contains(json, "\"passes\": 0, \"result\": \"" + verdictOfRun +
+                                       "\", \"stopped\": true, \"duration_s\": "))
+            << json;
         int skipped = 0;
         for (int check = 0; check < 3; ++check) {
             const std::string shown =
@@ -1129,11 +1138,23 @@ TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
             }
         }
         const std::string xml = readFile(junit);
-        EXPECT_TRUE(contains(xml, "<testsuite name=\"board-check\" tests=\"3\" failures=\"" +
-                                      std::to_string(inProgress) + "\" errors=\"0\" skipped=\"" +
+        // Never green: the run itself is a test in error.
+        EXPECT_TRUE(contains(xml, "<testsuite name=\"board-check\" tests=\"4\" failures=\"" +
+                                      std::to_string(inProgress) + "\" errors=\"1\" skipped=\"" +
                                       std::to_string(skipped) + "\""))
             << xml;
-        EXPECT_TRUE(contains(readFile(html), "<span id=\"result\" class=\"stopped\">STOPPED"));
+        EXPECT_TRUE(contains(xml, "<testcase name=\"run\" classname=\"board-check\" time=\""))
+            << xml;
+        EXPECT_TRUE(contains(xml,
+                             "<error type=\"stopped\" message=\"stopped by SIGTERM after 0 of 1 "
+                             "passes\">stopped by SIGTERM after 0 of 1 passes</error>"))
+            << xml;
+        const std::string page = readFile(html);
+        EXPECT_TRUE(contains(page, inProgress == 0 ? "<span id=\"result\" class=\"stopped\">STOPPED"
+                                                   : "<span id=\"result\" class=\"fault\">FAULT"));
+        EXPECT_TRUE(contains(page,
+                             "<th>Stopped</th><td id=\"stopped\">stopped by SIGTERM after 0 "
+                             "of 1 passes</td>"));
         const std::vector<std::string> calls = readLog(logPath);
         ASSERT_GE(calls.size(), 2U);
         // The call it stopped in, then the two that put the board at rest,

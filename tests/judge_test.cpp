@@ -395,6 +395,46 @@ TEST(Judge, TheRunsResultIsItsWorstCheckAnErrorFirst) {
     }
 }
 
+// A stop cuts a pass short; what the finished passes found stands. A check
+// that saw a fault is a fault whatever ended it, and so is the run; an
+// error outranks both.
+TEST(Judge, AFaultSeenStandsWhateverStoppedTheRun) {
+    const struct {
+        const char *name;
+        bool faultBefore;  // the digital check's finished pass read wire 2 low
+        bool errorToo;     // the counter's pass failed a call
+        Verdict digital;
+        Verdict run;
+    } cases[] = {
+        {"stopped in its second pass after a fault", true, false, Verdict::Fault, Verdict::Fault},
+        {"stopped in its second pass after a good one", false, false, Verdict::Stopped,
+         Verdict::Stopped},
+        {"an error outranks the fault", true, true, Verdict::Fault, Verdict::Error},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r;
+        r.checkCount = 2;
+        r.stopped = true;
+        report::CheckResult &digital = r.checks[0];
+        digital = judge::start(Check::Digital);
+        const Pass pass = c.faultBefore ? lowAt(Pass{}, 2) : Pass{};
+        judge::addDigitalPass(digital, pass.aToB, pass.bToA);
+        judge::addStoppedPass(digital);
+        report::CheckResult &counter = r.checks[1];
+        counter = judge::start(Check::Counter);
+        if (c.errorToo) {
+            judge::addFailedPass(counter, 1002, kFirstFailed);
+        }
+        judge::conclude(r);
+        EXPECT_EQ(digital.verdict, c.digital);
+        EXPECT_TRUE(digital.stopped);
+        EXPECT_EQ(digital.faultCount, c.faultBefore ? 1 : 0);
+        EXPECT_EQ(counter.verdict, c.errorToo ? Verdict::Error : Verdict::NotRun);
+        EXPECT_EQ(r.result, c.run);
+    }
+}
+
 struct Wire0Case {
     const char *name;
     std::vector<Pass> digital;

@@ -38,6 +38,7 @@ report::Report makeReport(const char *library = "/path/to/libcbw32.so", bool sim
     std::memcpy(r.library.data(), library, std::strlen(library) + 1);
     r.simulated = simulated;
     r.repeat = repeat;
+    r.passes = repeat;
     r.toleranceMv = 20.0;
     r.version = "1.0.0";
     r.startedMs = 1789043696678;  // 2026-09-10 12:34:56.678 UTC
@@ -998,7 +999,7 @@ TEST(ReportJson, WritesTheLibraryPathAsValidUtf8) {
                               "\"2026-09-10T12:34:56Z\", \"serial\": null, \"station\": "
                               "\"bench-1\", \"operator\": null, \"board\": 0, \"library\": ") +
                       c.json +
-                      ", \"simulated\": false, \"repeat\": 1, \"result\": \"pass\", "
+                      ", \"simulated\": false, \"repeat\": 1, \"passes\": 1, \"result\": \"pass\", "
                       "\"duration_s\": 0.123456, \"checks\": []}\n");
     }
 }
@@ -1022,7 +1023,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": "
+         "true, \"repeat\": 1, \"passes\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, "
+         "\"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"pass\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], "
          "\"readings\": []}, "
@@ -1037,7 +1039,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, \"checks\": "
+         "true, \"repeat\": 1, \"passes\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, "
+         "\"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"fault\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [{\"kind\": "
          "\"stuck-low\", "
@@ -1058,7 +1061,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
          "\"library\": \"/path/to/libcbw32.so\", \"simulated\": "
-         "true, \"repeat\": 1, \"result\": \"error\", \"duration_s\": 0.123456, \"checks\": "
+         "true, \"repeat\": 1, \"passes\": 1, \"result\": \"error\", \"duration_s\": 0.123456, "
+         "\"checks\": "
          "[{\"name\": \"digital\", "
          "\"result\": \"error\", \"calls\": 3, \"duration_s\": 0.003500, \"status\": 1002, "
          "\"status_name\": \"SIM_NO_BOARD\", "
@@ -1071,14 +1075,15 @@ TEST(ReportJson, WritesWholeDocuments) {
          "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 12, "
          "\"library\": \"C:\\\\Program "
-         "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"result\": "
+         "Files\\\\board\\\\cbw32.dll\", \"simulated\": false, \"repeat\": 1, \"passes\": 1, "
+         "\"result\": "
          "\"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"counter\", \"result\": "
          "\"pass\", \"calls\": 1, \"duration_s\": 0.001500, "
          "\"faults\": []}]}\n"},
         {"library not known", noLibrary,
          "{\"format\": 3, \"version\": \"1.0.0\", \"started\": \"2026-09-10T12:34:56Z\", "
          "\"serial\": null, \"station\": \"bench-1\", \"operator\": null, \"board\": 0, "
-         "\"library\": null, \"simulated\": false, \"repeat\": 1, "
+         "\"library\": null, \"simulated\": false, \"repeat\": 1, \"passes\": 1, "
          "\"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
          "\"result\": \"pass\", "
          "\"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], \"readings\": []}]}\n"},
@@ -1095,12 +1100,14 @@ TEST(ReportJson, WritesWholeDocuments) {
 TEST(ReportJson, SaysWhyNoCheckRan) {
     report::Report r = makeReport("", false);
     r.result = Verdict::Error;
+    r.passes = 0;
     std::memcpy(r.error.data(), "cbw32.dll not found", 20);
     const std::string document = jsonOf(r);
     expectOneJsonDocument(document);
-    for (const char *part : {"\"library\": null, \"simulated\": false, \"repeat\": 1, "
-                             "\"result\": \"error\", \"error\": \"cbw32.dll not found\", ",
-                             "\"checks\": []}\n"}) {
+    for (const char *part :
+         {"\"library\": null, \"simulated\": false, \"repeat\": 1, "
+          "\"passes\": 0, \"result\": \"error\", \"error\": \"cbw32.dll not found\", ",
+          "\"checks\": []}\n"}) {
         EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
     }
     EXPECT_EQ(jsonOf(makeReport()).find("\"error\""), std::string::npos);
@@ -1194,7 +1201,7 @@ TEST(ReportJson, WritesEachFault) {
           "\"}]}]}\n"}},
         {"intermittent faults over 5 passes",
          intermittent,
-         {"\"repeat\": 5, \"result\": \"fault\"",
+         {"\"repeat\": 5, \"passes\": 5, \"result\": \"fault\"",
           "{\"kind\": \"stuck-high\", \"wires\": [1], \"direction\": \"a-to-b\", ",
           "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 5, ",
           "{\"kind\": \"intermittent\", \"wires\": [2, 5], \"passes_wrong\": [2, 3], \"text\": "
@@ -1541,6 +1548,107 @@ TEST(ReportHtml, TheHeaderShowsThePassesMadeOfThoseAskedFor) {
         const std::string html = written(report::writeHtml, r);
         EXPECT_NE(html.find(c.row), std::string::npos) << html.substr(0, 2000);
     }
+}
+
+// A soak stopped by SIGINT during the digital check, which had seen the
+// short in its earlier passes: a fault in every form, and stopped.
+report::Report stoppedAfterAFault() {
+    report::Report r = makeReport();
+    r.soak = true;
+    r.repeat = 0;
+    r.forSeconds = 3600;
+    r.passes = 1500;
+    r.stopped = true;
+    r.stoppedBy = "SIGINT";
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36L * 1501);
+    d.passes = 1500;
+    d.stopped = true;
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 1500;
+    r.result = Verdict::Fault;
+    return r;
+}
+
+TEST(ReportRecords, AFaultSeenBeforeAStopIsAFaultInEveryForm) {
+    const report::Report r = stoppedAfterAFault();
+    const std::string json = jsonOf(r);
+    expectOneJsonDocument(json);
+    EXPECT_NE(json.find("\"passes\": 1500, \"result\": \"fault\", \"stopped\": true, "),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"digital\", \"result\": \"fault\", \"stopped\": true, "),
+              std::string::npos)
+        << json;
+
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("tests=\"2\" failures=\"1\" errors=\"1\" skipped=\"0\""), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<failure type=\"fault\" message=\"Wires 2 and 5 are shorted together. "
+                       "(stopped after 1500 passes)\">Wires 2 and 5 are shorted together. "
+                       "(stopped after 1500 passes)</failure>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase name=\"run\" classname=\"board-check\" time=\"0.123456\">\n"
+                       "      <error type=\"stopped\" message=\"stopped by SIGINT after 1500 "
+                       "passes\">stopped by SIGINT after 1500 passes</error>\n    </testcase>\n"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("<skipped"), std::string::npos) << xml;
+
+    const std::string text = textOf(r);
+    EXPECT_NE(text.find("\ndigital: FAULT (stopped in its pass 1501), 54036 calls in "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nstopped by SIGINT after 1500 passes\nresult: FAULT in "),
+              std::string::npos)
+        << text;
+
+    const std::string html = written(report::writeHtml, r);
+    EXPECT_NE(html.find("<span id=\"result\" class=\"fault\">FAULT</span>"), std::string::npos);
+    EXPECT_NE(html.find("<th>Stopped</th><td id=\"stopped\">stopped by SIGINT after 1500 "
+                        "passes</td>"),
+              std::string::npos)
+        << html.substr(0, 3000);
+    EXPECT_NE(html.find("<span class=\"fault\">FAULT</span> (stopped in its pass 1501), "),
+              std::string::npos);
+}
+
+// Stopped between two checks of a run of 1000 passes: its checks passed
+// what they finished, and still the run is never green.
+TEST(ReportRecords, ARunStoppedBetweenChecksSaysSoInEveryForm) {
+    report::Report r = makeReport("/path/to/libcbw32.so", true, 1000);
+    r.passes = 843;
+    r.stopped = true;
+    r.stoppedBy = "SIGINT";
+    for (const Check check : {Check::Digital, Check::Counter, Check::Analog}) {
+        addCheck(r, check, Verdict::Pass, 10).passes = check == Check::Analog ? 843 : 844;
+    }
+    r.result = Verdict::Stopped;
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("tests=\"4\" failures=\"0\" errors=\"1\" skipped=\"0\""), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<error type=\"stopped\" message=\"stopped by SIGINT after 843 of 1000 "
+                       "passes\">"),
+              std::string::npos)
+        << xml;
+    const std::string json = jsonOf(r);
+    EXPECT_NE(json.find("\"repeat\": 1000, \"passes\": 843, \"result\": \"stopped\", "
+                        "\"stopped\": true, "),
+              std::string::npos)
+        << json;
+    EXPECT_NE(textOf(r).find("\nstopped by SIGINT after 843 of 1000 passes\nresult: STOPPED in "),
+              std::string::npos)
+        << textOf(r);
+    const std::string html = written(report::writeHtml, r);
+    EXPECT_NE(html.find("<td id=\"stopped\">stopped by SIGINT after 843 of 1000 passes</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td id=\"passes\">843 of 1000</td>"), std::string::npos);
+
+    // Not stopped: no such test, no such line.
+    r.stopped = false;
+    r.result = Verdict::Pass;
+    EXPECT_EQ(junitOf(r).find("name=\"run\""), std::string::npos);
+    EXPECT_EQ(jsonOf(r).find("\"stopped\""), std::string::npos);
+    EXPECT_EQ(textOf(r).find("stopped by"), std::string::npos);
 }
 
 TEST(ReportText, ASoakRunOfOnePassSaysSo) {

@@ -152,8 +152,8 @@ TEST(Watch, TheReportCountsCyclesAndEachWiresWrongCycles) {
     r.cycles = 5;
     judge::conclude(r);
     const std::string json = written(report::writeJson, r);
-    EXPECT_TRUE(
-        contains(json, R"("repeat": null, "mode": "watch", "cycles": 5, "result": "fault")"))
+    EXPECT_TRUE(contains(
+        json, R"("repeat": null, "mode": "watch", "cycles": 5, "passes": 5, "result": "fault")"))
         << json;
     EXPECT_NE(
         faultStarting(json, R"({"kind": "intermittent", "wires": [2], "passes_wrong": [1], )"), "")

@@ -294,21 +294,22 @@ void conclude(report::Report &report) {
     for (int i = 0; i < report.checkCount; ++i) {
         report::CheckResult &check = report.checks[at(i)];
         check.dependsOnFaultyWire0 = check.check == report::Check::Counter && wire0Faulty;
-        // The faults of the passes it finished stay, whatever its verdict.
+        // The faults of the passes it finished stay, whatever its verdict:
+        // a fault seen is a fault, also when a stop cut a later pass short.
         if (check.verdict != report::Verdict::Error) {
-            check.verdict = check.stopped          ? report::Verdict::Stopped
-                            : check.passes == 0    ? report::Verdict::NotRun
-                            : check.faultCount > 0 ? report::Verdict::Fault
-                                                   : report::Verdict::Pass;
+            check.verdict = check.faultCount > 0 ? report::Verdict::Fault
+                            : check.stopped      ? report::Verdict::Stopped
+                            : check.passes == 0  ? report::Verdict::NotRun
+                                                 : report::Verdict::Pass;
         }
         if (check.verdict == report::Verdict::Error ||
             (check.verdict == report::Verdict::Fault && report.result == report::Verdict::Pass)) {
             report.result = check.verdict;
         }
     }
-    // An error outranks a stop, which outranks a fault: a stopped run has
-    // not shown the board good or bad.
-    if (report.result != report::Verdict::Error && report.stopped) {
+    // An error outranks a fault, which outranks a stop: a stopped run has
+    // not shown the board good, but a fault it saw stands.
+    if (report.result == report::Verdict::Pass && report.stopped) {
         report.result = report::Verdict::Stopped;
     }
 }

@@ -41,7 +41,8 @@ void addFailedPass(report::CheckResult &check, int status, const report::Call &c
 void addStoppedPass(report::CheckResult &check);
 
 // Each check's faults and verdict from its evidence so far, the counter's
-// dependence on wire 0, and the run's result: an error outranks a fault.
+// dependence on wire 0, and the run's result: an error outranks a fault,
+// and a fault a stop.
 void conclude(report::Report &report);
 
 // Merging, for the tests: the same fault seen again in another pass is one

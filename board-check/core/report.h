@@ -14,7 +14,9 @@ namespace report {
 enum class Check { Digital, Counter, Analog };
 constexpr int kChecks = 3;
 
-// Stopped: a stop request cut the run, or this check's pass, short.
+// Stopped: a stop request cut the run, or this check's pass, short, before
+// anything was found; a check, or a run, that saw a fault is a Fault
+// whatever ended it, with its `stopped` set.
 // NotRun: the run ended, by a stop or an error, before the check began.
 enum class Verdict { Pass, Fault, Error, Stopped, NotRun };
 
@@ -149,15 +151,18 @@ struct Report {
     int repeat = 1;  // the pass limit; 0: none (a soak run without --repeat)
     double toleranceMv = 20.0;
     // A soak run: passes until the time is up (forSeconds) or a pass finds
-    // a fault (untilFault); `passes` is how many ran.
+    // a fault (untilFault).
     bool soak = false;
     long forSeconds = 0;
     bool untilFault = false;
-    long passes = 0;
+    long passes = 0;  // every run's: the passes of every check made whole
     // A watch: the digital check, one pass a cycle.
     bool watch = false;
     long cycles = 0;
     bool stopped = false;  // a stop request ended the run
+    // What stopped it, as the stop message names it ("SIGINT"); empty when
+    // not known.
+    const char *stoppedBy = "";
     Verdict result = Verdict::Pass;
     int checkCount = 0;
     std::array<CheckResult, kChecks> checks{};

@@ -105,6 +105,13 @@ void putHeader(Out out, const Report &report) {
         putEscaped(out, report.error);
         put(out, "</td></tr>\n");
     }
+    if (report.stopped) {
+        putRow(out, "Stopped", "stopped");
+        report_format::Text what;
+        writeStopSentence(what, report);
+        putEscaped(out, what.bytes.data(), what.length);
+        put(out, "</td></tr>\n");
+    }
     // The passes made, not those asked for: a soak run asks for no count,
     // and a run cut short made fewer.
     if (report.watch) {
@@ -605,7 +612,14 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, verdictName(check.verdict));
     put(out, "\">");
     put(out, verdictWord(check.verdict));
-    put(out, "</span>, ");
+    put(out, "</span>");
+    // A fault found before a stop cut a later pass short.
+    if (check.stopped && check.verdict == Verdict::Fault) {
+        put(out, " (stopped in its pass ");
+        putLong(out, check.passes + 1);
+        put(out, ")");
+    }
+    put(out, ", ");
     putLong(out, check.calls);
     put(out, check.calls == 1 ? " call in " : " calls in ");
     report_format::putMilliseconds(out, check.durationUs);

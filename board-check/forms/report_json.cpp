@@ -499,6 +499,10 @@ void checkObject(Json &json, const CheckResult &c, const Report &report) {
     string(json, checkName(c.check));
     key(json, "result");
     string(json, verdictName(c.verdict));
+    if (c.stopped) {
+        key(json, "stopped");
+        boolean(json, true);
+    }
     key(json, "calls");
     number(json, c.calls);
     key(json, "duration_s");
@@ -578,11 +582,16 @@ void writeJson(std::FILE *out, const Report &report) {
         countOrNull(json, report.forSeconds);
         key(json, "until_fault");
         boolean(json, report.untilFault);
-        key(json, "passes");
-        number(json, report.passes);
     }
+    // A watch's passes are its cycles.
+    key(json, "passes");
+    number(json, report.watch ? report.cycles : report.passes);
     key(json, "result");
     string(json, verdictName(report.result));
+    if (report.stopped) {
+        key(json, "stopped");
+        boolean(json, true);
+    }
     if (report.error[0] != '\0') {
         key(json, "error");
         string(json, report.error.data());

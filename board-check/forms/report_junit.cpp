@@ -31,6 +31,12 @@ Counts countOf(const Report &report) {
         ++counts.tests;
         ++counts.errors;
     }
+    // A stopped run is one more test in error: never green, whatever its
+    // checks made of the passes they finished.
+    if (report.stopped) {
+        ++counts.tests;
+        ++counts.errors;
+    }
     const int checkCount = std::clamp(report.checkCount, 0, kChecks);
     for (int i = 0; i < checkCount; ++i) {
         ++counts.tests;
@@ -125,10 +131,14 @@ void putProperties(Out out, const Report &report) {
     put(out, "    </properties>\n");
 }
 
+void putClassname(Out out, const Report & /*report*/) { put(out, "board-check"); }
+
 void putTestcase(Out out, const CheckResult &check, const Report &report) {
     put(out, "    <testcase");
     putAttribute(out, "name", checkName(check.check));
-    putAttribute(out, "classname", "board-check");
+    put(out, " classname=\"");
+    putClassname(out, report);
+    put(out, "\"");
     put(out, " time=\"");
     report_format::putSeconds(out, check.durationUs);
     put(out, "\"");
@@ -137,13 +147,23 @@ void putTestcase(Out out, const CheckResult &check, const Report &report) {
         case Verdict::Pass:
             put(out, "/>\n");
             return;
-        case Verdict::Fault:
-            put(out, ">\n      <failure type=\"fault\"");
-            putAttribute(out, "message", sentences.lines.bytes.data(), sentences.firstLength);
-            put(out, ">");
+        case Verdict::Fault: {
+            // Cut short by a stop, it says after how many passes it saw it.
+            report_format::Text stopped;
+            if (check.stopped) {
+                put(stopped, " (stopped after ");
+                putLong(stopped, check.passes);
+                put(stopped, check.passes == 1 ? " pass)" : " passes)");
+            }
+            put(out, ">\n      <failure type=\"fault\" message=\"");
+            putEscaped(out, sentences.lines.bytes.data(), sentences.firstLength);
+            putEscaped(out, stopped.bytes.data(), stopped.length);
+            put(out, "\">");
             putEscaped(out, sentences.lines.bytes.data(), sentences.lines.length);
+            putEscaped(out, stopped.bytes.data(), stopped.length);
             put(out, "</failure>\n");
             break;
+        }
         case Verdict::Error: {
             report_format::Text what;
             writeErrorSentence(what, check, report);
@@ -195,8 +215,23 @@ void writeJunit(std::FILE *out, const Report &report) {
     for (int i = 0; i < checkCount; ++i) {
         putTestcase(out, report.checks[static_cast<std::size_t>(i)], report);
     }
+    if (report.stopped) {
+        report_format::Text what;
+        writeStopSentence(what, report);
+        put(out, "    <testcase name=\"run\" classname=\"");
+        putClassname(out, report);
+        put(out, "\" time=\"");
+        report_format::putSeconds(out, report.durationUs);
+        put(out, "\">\n      <error type=\"stopped\"");
+        putAttribute(out, "message", what.bytes.data(), what.length);
+        put(out, ">");
+        putEscaped(out, what.bytes.data(), what.length);
+        put(out, "</error>\n    </testcase>\n");
+    }
     if (report.error[0] != '\0') {
-        put(out, "    <testcase name=\"library\" classname=\"board-check\" time=\"0.000000\">\n");
+        put(out, "    <testcase name=\"library\" classname=\"");
+        putClassname(out, report);
+        put(out, "\" time=\"0.000000\">\n");
         put(out, "      <error type=\"library-error\"");
         putAttribute(out, "message", report.error.data());
         put(out, ">");

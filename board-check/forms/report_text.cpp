@@ -127,6 +127,12 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, checkName(check.check));
     put(out, ": ");
     put(out, verdictWord(check.verdict));
+    // A fault found before a stop cut a later pass short.
+    if (check.stopped && check.verdict == Verdict::Fault) {
+        put(out, " (stopped in its pass ");
+        putLong(out, check.passes + 1);
+        putChar(out, ')');
+    }
     if (check.verdict == Verdict::NotRun) {
         put(out, ": the run ended before it began\n");
         return;
@@ -280,6 +286,20 @@ void writeErrorSentence(Out out, const CheckResult &check, const Report &report)
     }
 }
 
+void writeStopSentence(Out out, const Report &report) {
+    put(out, "stopped by ");
+    put(out, report.stoppedBy[0] != '\0' ? report.stoppedBy : "a stop request");
+    put(out, " after ");
+    putLong(out, report.passes);
+    if (report.repeat > 0 && !report.watch) {
+        put(out, " of ");
+        putLong(out, report.repeat);
+        put(out, " passes");
+    } else {
+        put(out, report.passes == 1 ? " pass" : " passes");
+    }
+}
+
 void writeFaultSentence(Out out, const Fault &fault, const CheckResult &check,
                         const Report &report) {
     putSentence(out, fault, check, report.toleranceMv);
@@ -358,7 +378,10 @@ void writeTextCheck(std::FILE *out, const Report &report, int index) {
 }
 
 void writeTextEnd(std::FILE *out, const Report &report) {
-    if (report.soak) {
+    if (report.stopped) {
+        writeStopSentence(out, report);
+        putChar(out, '\n');
+    } else if (report.soak) {
         putLong(out, report.passes);
         put(out, report.passes == 1 ? " pass made\n" : " passes made\n");
     }

@@ -41,6 +41,10 @@ const char *simulatedStatusName(int status);
 // the call is not known.
 void writeErrorSentence(report_format::Out out, const CheckResult &check, const Report &report);
 
+// How a stopped run ended, without a period: "stopped by SIGINT after 843
+// of 1000 passes"; "after 843 passes" without a pass limit.
+void writeStopSentence(report_format::Out out, const Report &report);
+
 // A check's sentences as the text shows them beneath the check's line: one
 // a line, each indented by two spaces; nothing for a check that passed.
 void writeCheckSentences(report_format::Out out, const CheckResult &check, const Report &report);

@@ -61,6 +61,9 @@ int runChecks(const command_line::Options &options, report::Report &report,
     watcher.progress = showProgress;
     const runner::Ending ending = runner::run(options, report, watcher);
     program.eraseLine();
+    if (ending.stopSignal != 0) {
+        report.stoppedBy = program.signalName(ending.stopSignal);
+    }
     // A stopped run's reports are written too, once the board is at rest:
     // a CI job and a database need the record.
     return finish(options, report, ending, report::writeTextEnd, program);

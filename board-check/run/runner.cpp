@@ -123,6 +123,10 @@ Ending run(const command_line::Options &options, report::Report &report, const W
         }
     };
 
+    int checksChosen = 0;
+    for (const bool check : options.checks) {
+        checksChosen += check ? 1 : 0;
+    }
     checks::Session session;
     session.board = options.board;
     bool going = checks::stopRequest.load() == 0;
@@ -133,6 +137,9 @@ Ending run(const command_line::Options &options, report::Report &report, const W
         }
         // Known to be the last pass: each check's lines follow it at once.
         const bool lastPass = !soak && pass == passLimit - 1;
+        // Whole when every check ran it to its end, even if a stop came
+        // right after the last call.
+        bool whole = true;
         int slot = 0;
         for (int check = 0; going && check < report::kChecks; ++check) {
             if (!options.checks[static_cast<std::size_t>(check)]) {
@@ -144,9 +151,9 @@ Ending run(const command_line::Options &options, report::Report &report, const W
                 report.checkCount = slot + 1;
             }
             judge::passTime(result, utcNowMs());
-            going = runOnce(session, result, checkNs[static_cast<std::size_t>(slot)],
-                            options.toleranceMv) &&
-                    checks::stopRequest.load() == 0;
+            whole = runOnce(session, result, checkNs[static_cast<std::size_t>(slot)],
+                            options.toleranceMv);
+            going = whole && checks::stopRequest.load() == 0;
             if (going && lastPass) {
                 writeCheck(slot, false);
             }
@@ -165,8 +172,10 @@ Ending run(const command_line::Options &options, report::Report &report, const W
             }
             ++slot;
         }
-        if (going) {
+        if (whole && slot == checksChosen) {
             report.passes = pass + 1;
+        }
+        if (going) {
             if (options.untilFault) {
                 judge::conclude(report);
                 going = report.result != report::Verdict::Fault;

@@ -98,8 +98,10 @@ def check(case, environment, arguments, expected_status, expected_results):
     results = [c["result"] for c in report["checks"]]
     if results != expected_results:
         fail(case, f"the JSON's results {results}, expected {expected_results}")
+    # A stopped run is one more test, `run`, in error: never green.
+    stopped = 1 if report.get("stopped") else 0
     counts = (suite.tests, suite.failures, suite.errors, suite.skipped)
-    expected = (len(results), results.count("fault"), results.count("error"),
+    expected = (len(results) + stopped, results.count("fault"), results.count("error") + stopped,
                 results.count("stopped") + results.count("not-run"))
     if counts != expected:
         fail(case, f"tests, failures, errors, skipped {counts}, expected {expected}")
@@ -117,9 +119,14 @@ def check(case, environment, arguments, expected_status, expected_results):
         fail(case, f"timestamp {suite.timestamp}, started {report['started']}")
     cases = list(suite)
     names = [c.name for c in cases]
-    if names != [c["name"] for c in report["checks"]]:
+    if names != [c["name"] for c in report["checks"]] + ["run"] * stopped:
         fail(case, f"testcases {names}")
         return
+    if stopped:
+        kinds = [type(r) for r in cases[-1].result]
+        said = f"stopped by SIGTERM after {report['passes']} of {report['repeat']} passes"
+        if kinds != [Error] or cases[-1].result[0].message != said:
+            fail(case, f"the run's testcase {kinds} {cases[-1].result}, expected an error {said!r}")
     for testcase, entry in zip(cases, report["checks"]):
         where = f"{case}, {testcase.name}"
         if abs(float(testcase.time) - entry["duration_s"]) > 1e-6:

@@ -1500,6 +1500,48 @@ TEST(ReportJunit, NamesTheUnitStationAndOperator) {
     }
 }
 
+// A line of units in one CI view: each testcase's class carries the
+// serial, a '.' in it as '_' so that it does not split the class into
+// packages; the property keeps the serial as given.
+TEST(ReportJunit, TheClassNameCarriesTheSerial) {
+    const struct {
+        const char *serial;
+        const char *classname;
+        const char *property;
+    } cases[] = {
+        {"", "board-check", nullptr},
+        {"SN-0042", "board-check.SN-0042", "SN-0042"},
+        {"v1.2.3", "board-check.v1_2_3", "v1.2.3"},
+        {"A<&>", "board-check.A&lt;&amp;&gt;", "A&lt;&amp;&gt;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        report::Report r = makeReport();
+        std::memcpy(r.serial.data(), c.serial, std::strlen(c.serial) + 1);
+        r.stopped = true;                                        // the run's testcase too
+        std::memcpy(r.error.data(), "cbw32.dll not found", 20);  // and the library's
+        addCheck(r, Check::Digital, Verdict::Pass, 36);
+        addCheck(r, Check::Counter, Verdict::Pass, 21);
+        const std::string xml = junitOf(r);
+        const std::string classname = std::string("classname=\"") + c.classname + "\"";
+        std::size_t count = 0;
+        for (std::size_t at = xml.find(classname); at != std::string::npos;
+             at = xml.find(classname, at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, 4U) << "digital, counter, run and library: " << xml;
+        EXPECT_EQ(xml.find("classname=\"board-check\""),
+                  c.serial[0] == '\0' ? xml.find(classname) : std::string::npos)
+            << xml;
+        if (c.property != nullptr) {
+            EXPECT_NE(
+                xml.find(std::string("<property name=\"serial\" value=\"") + c.property + "\"/>"),
+                std::string::npos)
+                << xml;
+        }
+    }
+}
+
 // A soak run's properties: the passes made, and a repeat only as a limit.
 TEST(ReportJunit, ASoakRunNamesItsPassesAndItsLimitOnlyWhenGiven) {
     for (const int limit : {0, 50}) {

@@ -131,7 +131,21 @@ void putProperties(Out out, const Report &report) {
     put(out, "    </properties>\n");
 }
 
-void putClassname(Out out, const Report & /*report*/) { put(out, "board-check"); }
+// board-check, and the unit's serial when given: "board-check.SN-0042". A
+// '.' would split the name into packages, so it becomes '_' here; the
+// serial property keeps it as it is.
+void putClassname(Out out, const Report &report) {
+    put(out, "board-check");
+    if (report.serial[0] == '\0') {
+        return;
+    }
+    report_format::Text serial;
+    for (std::size_t i = 0; i < report.serial.size() && report.serial[i] != '\0'; ++i) {
+        report_format::putChar(serial, report.serial[i] == '.' ? '_' : report.serial[i]);
+    }
+    put(out, ".");
+    putEscaped(out, serial.bytes.data(), serial.length);
+}
 
 void putTestcase(Out out, const CheckResult &check, const Report &report) {
     put(out, "    <testcase");

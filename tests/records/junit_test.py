@@ -28,7 +28,7 @@ failed = []
 
 # XML's five specials, and letters beyond ASCII and beyond the ANSI code
 # page of a western Windows (Greek, CJK).
-SERIAL = "SN <&\"'> \u00fc\u20ac\u03a9\u8a66"
+SERIAL = "SN <&\"'> \u00fc\u20ac\u03a9\u8a66 v1.2"
 LOG = os.path.join(work, "station log \u00e9\u03a9.jsonl")
 if os.path.exists(LOG):
     os.remove(LOG)
@@ -127,6 +127,10 @@ def check(case, environment, arguments, expected_status, expected_results):
         said = f"stopped by SIGTERM after {report['passes']} of {report['repeat']} passes"
         if kinds != [Error] or cases[-1].result[0].message != said:
             fail(case, f"the run's testcase {kinds} {cases[-1].result}, expected an error {said!r}")
+    # The serial in each class name, a '.' in it as '_'.
+    classname = "board-check." + SERIAL.replace(".", "_")
+    if [c.classname for c in cases] != [classname] * len(cases):
+        fail(case, f"class names {[c.classname for c in cases]}, expected {classname!r}")
     for testcase, entry in zip(cases, report["checks"]):
         where = f"{case}, {testcase.name}"
         if abs(float(testcase.time) - entry["duration_s"]) > 1e-6:

@@ -21,9 +21,6 @@ namespace {
 using report_format::Out;
 using report_format::put;
 using report_format::putLong;
-using report_format::verdictName;
-using report_format::verdictWord;
-using report_format::wiringKindName;
 using report_markup::putEscaped;
 
 constexpr const char *kStyle =
@@ -185,8 +182,7 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
                 if (!left &&
                     (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
                     Wire &wire = wires[static_cast<std::size_t>(n)];
-                    addKind(wire,
-                            fault.kind == Kind::WiringAmbiguous ? "ambiguous" : "unexplained");
+                    addKind(wire, kindName(fault.kind));
                     wire.dashed = true;  // not known where it goes, nor what it carries
                 }
             }
@@ -204,7 +200,7 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
             }
             Wire &wire = wires[static_cast<std::size_t>(n)];
             if (fault.kind == Kind::Intermittent) {
-                addKind(wire, "intermittent");
+                addKind(wire, kindName(fault.kind));
                 wire.dashed = true;
                 continue;
             }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "json_writer.h"
 #include "report_format.h"
 #include "report_writers.h"
 #include "sentences.h"
@@ -20,121 +21,21 @@ namespace {
 
 using report_format::put;
 using report_format::putChar;
-using report_format::verdictName;
-using report_format::wiringKindName;
 
-// --- The writer: it places its own separators -------------------------------
-
-// Deeper than any report nests (report, checks, a check, its faults, a
-// fault, its alternatives, one of them, its faults, their wires).
-constexpr int kMaxDepth = 12;
-
-// Where the document is: how deep, whether each open object or array has a
-// member yet, and whether a key waits for its value.
-struct Json {
-    std::FILE *out;
-    int depth = 0;
-    std::array<bool, kMaxDepth + 1> hasMember{};
-    bool afterKey = false;
-};
-
-// Before every value and key: ", " after an earlier member, nothing after a
-// key or for the first.
-void separate(Json &json) {
-    if (json.afterKey) {
-        json.afterKey = false;
-        return;
-    }
-    auto &has = json.hasMember[static_cast<std::size_t>(json.depth)];
-    if (has) {
-        put(json.out, ", ");
-    }
-    has = true;
-}
-
-void enter(Json &json, char bracket) {
-    separate(json);
-    putChar(json.out, bracket);
-    json.depth = std::min(json.depth + 1, kMaxDepth);
-    json.hasMember[static_cast<std::size_t>(json.depth)] = false;
-}
-
-void leave(Json &json, char bracket) {
-    json.depth = std::max(json.depth - 1, 0);
-    putChar(json.out, bracket);
-}
-
-void beginObject(Json &json) { enter(json, '{'); }
-void endObject(Json &json) { leave(json, '}'); }
-void beginArray(Json &json) { enter(json, '['); }
-void endArray(Json &json) { leave(json, ']'); }
-
-// Keys are the writer's own words, never outside text.
-void key(Json &json, const char *name) {
-    separate(json);
-    putChar(json.out, '"');
-    put(json.out, name);
-    put(json.out, "\": ");
-    json.afterKey = true;
-}
-
-// A value written as it stands: a number's text, true, false or null.
-void literal(Json &json, const char *text) {
-    separate(json);
-    put(json.out, text);
-}
-
-void number(Json &json, long value) {
-    separate(json);
-    report_format::putLong(json.out, value);
-}
-
-void unsignedNumber(Json &json, unsigned long value) {
-    separate(json);
-    report_format::putUnsigned(json.out, value);
-}
-
-void boolean(Json &json, bool value) { literal(json, value ? "true" : "false"); }
-
-void string(Json &json, const char *text, std::size_t length) {
-    separate(json);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    std::FILE *out = json.out;
-    putChar(out, '"');
-    std::size_t i = 0;
-    while (i < length) {
-        const unsigned char byte = bytes[i];
-        const std::size_t sequence = utf8::sequenceLength(&bytes[i], length - i);
-        if (sequence == 0) {
-            put(out, "\\ufffd");
-            ++i;
-            continue;
-        }
-        if (sequence > 1) {
-            static_cast<void>(std::fwrite(&bytes[i], 1, sequence, out));
-        } else if (byte == '"' || byte == '\\') {
-            putChar(out, '\\');
-            putChar(out, static_cast<char>(byte));
-        } else if (byte == '\n') {
-            put(out, "\\n");
-        } else if (byte == '\r') {
-            put(out, "\\r");
-        } else if (byte == '\t') {
-            put(out, "\\t");
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static_cast<void>(std::fprintf(out, "\\u%04x", static_cast<unsigned int>(byte)));
-        } else {
-            putChar(out, static_cast<char>(byte));
-        }
-        i += sequence;
-    }
-    putChar(out, '"');
-}
-
-void string(Json &json, const char *text) { string(json, text, std::strlen(text)); }
+using json::beginArray;
+using json::beginObject;
+using json::boolean;
+using json::endArray;
+using json::endObject;
+using json::field;
+using json::Json;
+using json::key;
+using json::literal;
+using json::number;
+using json::string;
 
 void string(Json &json, const report_format::Text &text) {
-    string(json, text.bytes.data(), text.length);
+    json::string(json, text.bytes.data(), text.length);
 }
 
 // A string that may be empty, for null.
@@ -155,8 +56,10 @@ void millivolts(Json &json, double value) {
 }
 
 void seconds(Json &json, std::int64_t us) {
-    separate(json);
-    report_format::putSeconds(json.out, us);
+    report_format::Fixed text{};
+    literal(json, report_format::formatFixed(text, static_cast<double>(us) / 1e6, 6, false)
+                      ? text.data()
+                      : "0");
 }
 
 void utc(Json &json, std::int64_t ms) { string(json, report_format::formatUtc(ms, true).data()); }
@@ -224,8 +127,7 @@ void lineMember(Json &json, const digital::Fault &fault) {
     std::array<char, 16> name{};
     static_cast<void>(std::snprintf(name.data(), name.size(), "%c%d", onA ? 'A' : 'B',
                                     onA ? fault.wires[0] : fault.to[0]));
-    key(json, "line");
-    string(json, name.data());
+    field(json, "line", name.data());
 }
 
 // What the readings left of a fault's causes, and a whole port's pattern.
@@ -252,11 +154,9 @@ void wiringEvidence(Json &json, const digital::Fault &fault) {
         case digital::Kind::PortConstant:
         case digital::Kind::PortHeld:
             causesMember(json, fault.causes);
-            key(json, "pattern");
-            number(json, fault.pattern);
+            field(json, "pattern", fault.pattern);
             if (fault.kind == digital::Kind::PortHeld) {
-                key(json, "other_pattern");
-                number(json, fault.otherPattern);
+                field(json, "other_pattern", fault.otherPattern);
             }
             break;
         case digital::Kind::Swap:
@@ -269,16 +169,14 @@ void wiringEvidence(Json &json, const digital::Fault &fault) {
 // A wiring fault's members, inside its object.
 void wiringMembers(Json &json, const digital::Fault &fault) {
     const int count = std::clamp(fault.wireCount, 0, digital::kWires);
-    key(json, "kind");
-    string(json, wiringKindName(fault.kind));
+    field(json, "kind", wiringKindName(fault.kind));
     key(json, "wires");
     numbers(json, fault.wires, count);
     if (fault.kind == digital::Kind::Crossed) {
         key(json, "to");
         numbers(json, fault.to, count);
     }
-    key(json, "direction");
-    string(json, directionName(fault.direction));
+    field(json, "direction", directionName(fault.direction));
     wiringEvidence(json, fault);
 }
 
@@ -328,8 +226,6 @@ void explanationArray(Json &json, const digital::Explanation &e) {
 // Several explanations, each whole; or none, with what was read.
 void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &found) {
     if (fault.kind == Kind::WiringAmbiguous) {
-        key(json, "kind");
-        string(json, "ambiguous");
         key(json, "alternatives");
         beginArray(json);
         const int count = std::clamp(found.alternativeCount, 0, digital::kMaxAlternatives);
@@ -339,8 +235,6 @@ void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &
         endArray(json);
         return;
     }
-    key(json, "kind");
-    string(json, "unexplained");
     key(json, "wires");
     unsigned wrong = 0;
     for (int n = 0; n < digital::kWires; ++n) {
@@ -352,10 +246,7 @@ void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &
     drivenAndRead(json, found.aToB, found.bToA, {"read_a_to_b", "read_b_to_a"});
 }
 
-void channelKey(Json &json, const Fault &fault) {
-    key(json, "channel");
-    number(json, fault.channel);
-}
+void channelKey(Json &json, const Fault &fault) { field(json, "channel", fault.channel); }
 
 void errorKey(Json &json, const Fault &fault) {
     key(json, "error_mv");
@@ -364,6 +255,10 @@ void errorKey(Json &json, const Fault &fault) {
 
 void faultObject(Json &json, const Fault &f, const CheckResult &check, const Report &report) {
     beginObject(json);
+    // A wiring fault is named by its wiring kind, among its members.
+    if (f.kind != Kind::Wiring) {
+        field(json, "kind", kindName(f.kind));
+    }
     switch (f.kind) {
         case Kind::Wiring:
             wiringMembers(json, f.wiring);
@@ -374,8 +269,6 @@ void faultObject(Json &json, const Fault &f, const CheckResult &check, const Rep
             break;
         case Kind::Intermittent: {
             const int count = std::clamp(f.wiring.wireCount, 0, digital::kWires);
-            key(json, "kind");
-            string(json, "intermittent");
             key(json, "wires");
             numbers(json, f.wiring.wires, count);
             key(json, "passes_wrong");
@@ -385,39 +278,24 @@ void faultObject(Json &json, const Fault &f, const CheckResult &check, const Rep
             return;
         }
         case Kind::CounterMiscount:
-            key(json, "kind");
-            string(json, "counter-miscount");
-            key(json, "expected");
-            number(json, kExpectedEdges);
-            key(json, "counted");
-            unsignedNumber(json, f.counted);
+            field(json, "expected", kExpectedEdges);
+            field(json, "counted", static_cast<unsigned long>(f.counted));
             break;
         case Kind::CounterNoClear:
-            key(json, "kind");
-            string(json, "counter-no-clear");
-            key(json, "counted");
-            unsignedNumber(json, f.counted);
+            field(json, "counted", static_cast<unsigned long>(f.counted));
             break;
         case Kind::AnalogCrossed:
-            key(json, "kind");
-            string(json, "analog-crossed");
             key(json, "channels");
             bitNumbers(json, 0x3U, kAnalogChannels, 0);
             break;
         case Kind::AnalogOpen:
-            key(json, "kind");
-            string(json, "analog-open");
             channelKey(json, f);
             break;
         case Kind::AnalogError:
-            key(json, "kind");
-            string(json, "analog-error");
             channelKey(json, f);
             errorKey(json, f);
             break;
         case Kind::AnalogOutOfRange:
-            key(json, "kind");
-            string(json, "analog-out-of-range");
             channelKey(json, f);
             key(json, "steps_at_top");
             bitNumbers(json, f.stepsAtTop, 32, 1);
@@ -426,11 +304,9 @@ void faultObject(Json &json, const Fault &f, const CheckResult &check, const Rep
             errorKey(json, f);
             break;
     }
-    key(json, "passes");
-    number(json, f.passes);
+    field(json, "passes", f.passes);
     if (f.intermittent) {
-        key(json, "intermittent");
-        boolean(json, true);
+        field(json, "intermittent", true);
     }
     sentenceAndTimes(json, f, check, report);
     endObject(json);
@@ -443,21 +319,18 @@ void readingsMember(Json &json, const CheckResult &check) {
     for (int i = 0; i < std::clamp(check.readingSetCount, 0, kMaxReadingSets); ++i) {
         const DigitalReadings &set = check.readings[static_cast<std::size_t>(i)];
         beginObject(json);
-        key(json, "passes");
-        number(json, set.passes);
+        field(json, "passes", set.passes);
         drivenAndRead(json, set.aToB, set.bToA, {"a_to_b", "b_to_a"});
         endObject(json);
     }
     endArray(json);
     if (check.passesNotKept > 0) {
-        key(json, "readings_not_kept");
-        number(json, check.passesNotKept);
+        field(json, "readings_not_kept", check.passesNotKept);
     }
 }
 
 void errorMembers(Json &json, const CheckResult &check, const Report &report) {
-    key(json, "status");
-    number(json, check.status);
+    field(json, "status", check.status);
     if (check.failedCall.operation != Operation::None) {
         report_format::Text call;
         writeCall(call, check.failedCall);
@@ -466,8 +339,7 @@ void errorMembers(Json &json, const CheckResult &check, const Report &report) {
     }
     const char *name = report.simulated ? simulatedStatusName(check.status) : nullptr;
     if (name != nullptr) {
-        key(json, "status_name");
-        string(json, name);
+        field(json, "status_name", name);
     }
 }
 
@@ -478,8 +350,7 @@ void analogChannels(Json &json, const CheckResult &check, const Report &report) 
     beginArray(json);
     for (int channel = 0; channel < kAnalogChannels; ++channel) {
         beginObject(json);
-        key(json, "channel");
-        number(json, channel);
+        field(json, "channel", channel);
         key(json, "worst_error_mv");
         // Only a finished pass measures: a check that ended before one has
         // no error to tell, which 0 would claim.
@@ -495,16 +366,12 @@ void analogChannels(Json &json, const CheckResult &check, const Report &report) 
 
 void checkObject(Json &json, const CheckResult &c, const Report &report) {
     beginObject(json);
-    key(json, "name");
-    string(json, checkName(c.check));
-    key(json, "result");
-    string(json, verdictName(c.verdict));
+    field(json, "name", checkName(c.check));
+    field(json, "result", verdictName(c.verdict));
     if (c.stopped) {
-        key(json, "stopped");
-        boolean(json, true);
+        field(json, "stopped", true);
     }
-    key(json, "calls");
-    number(json, c.calls);
+    field(json, "calls", c.calls);
     key(json, "duration_s");
     seconds(json, c.durationUs);
     if (c.verdict == Verdict::Error) {
@@ -523,8 +390,7 @@ void checkObject(Json &json, const CheckResult &c, const Report &report) {
         readingsMember(json, c);
     }
     if (c.nothingDriven) {
-        key(json, "nothing_driven");
-        boolean(json, true);
+        field(json, "nothing_driven", true);
     }
     if (report.watch && c.check == Check::Digital) {
         key(json, "cycles_wrong");
@@ -551,10 +417,8 @@ void countOrNull(Json &json, long value) {
 void writeJson(std::FILE *out, const Report &report) {
     Json json{out};
     beginObject(json);
-    key(json, "format");
-    number(json, kJsonFormat);
-    key(json, "version");
-    string(json, report.version);
+    field(json, "format", kJsonFormat);
+    field(json, "version", report.version);
     key(json, "started");
     utc(json, report.startedMs);
     key(json, "serial");
@@ -563,38 +427,29 @@ void writeJson(std::FILE *out, const Report &report) {
     optionalString(json, report.station);
     key(json, "operator");
     optionalString(json, report.operatorName);
-    key(json, "board");
-    number(json, report.board);
+    field(json, "board", report.board);
     key(json, "library");
     optionalString(json, report.library);
-    key(json, "simulated");
-    boolean(json, report.simulated);
+    field(json, "simulated", report.simulated);
     key(json, "repeat");
     countOrNull(json, report.repeat);
     if (report.watch) {
-        key(json, "mode");
-        string(json, "watch");
-        key(json, "cycles");
-        number(json, report.cycles);
+        field(json, "mode", "watch");
+        field(json, "cycles", report.cycles);
     }
     if (report.soak) {
         key(json, "for_seconds");
         countOrNull(json, report.forSeconds);
-        key(json, "until_fault");
-        boolean(json, report.untilFault);
+        field(json, "until_fault", report.untilFault);
     }
     // A watch's passes are its cycles.
-    key(json, "passes");
-    number(json, report.watch ? report.cycles : report.passes);
-    key(json, "result");
-    string(json, verdictName(report.result));
+    field(json, "passes", report.watch ? report.cycles : report.passes);
+    field(json, "result", verdictName(report.result));
     if (report.stopped) {
-        key(json, "stopped");
-        boolean(json, true);
+        field(json, "stopped", true);
     }
     if (report.error[0] != '\0') {
-        key(json, "error");
-        string(json, report.error.data());
+        field(json, "error", report.error.data());
     }
     key(json, "duration_s");
     seconds(json, report.durationUs);

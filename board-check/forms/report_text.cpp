@@ -22,7 +22,6 @@ using report_format::Out;
 using report_format::put;
 using report_format::putChar;
 using report_format::putLong;
-using report_format::verdictWord;
 
 template <std::size_t Size>
 void putPath(Out out, const std::array<char, Size> &path) {

@@ -12,10 +12,8 @@ finish() {
     exit "$failed"
 }
 
-# Programs take their board's lock in a folder of this test's own, so that
-# tests running at once never see each other's board as in use.
-own_lock_dir=
-if [ -z "${DIO_LOCK_DIR:-}" ]; then
-    own_lock_dir=$(mktemp -d)
-    export DIO_LOCK_DIR=$own_lock_dir
-fi
+# Programs take their board's lock in a scope of this test's own (a fresh
+# folder's name, unique while it lasts), whatever the environment held, so
+# that tests running at once never see each other's board as in use.
+own_lock_dir=$(mktemp -d)
+export DIO_LOCK_DIR=$own_lock_dir

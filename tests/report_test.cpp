@@ -2,6 +2,7 @@
 // against text written out here by hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -1345,7 +1346,7 @@ TEST(ReportJson, AChannelNeverMeasuredHasNoWorstError) {
         // The HTML shows no readings where none were taken.
         const std::string html = written(report::writeHtml, r);
         EXPECT_EQ(html.find("id=\"analog-readings\"") == std::string::npos, c.passes == 0);
-        EXPECT_EQ(html.find("<circle class=\"point channel-0\" data-channel") == std::string::npos,
+        EXPECT_EQ(html.find("class=\"point channel-0\" data-channel") == std::string::npos,
                   c.passes == 0);
     }
 }
@@ -1908,6 +1909,190 @@ TEST(ReportHtml, EachWireSaysWhatItsSentenceSays) {
         EXPECT_EQ(wireLabel(w), "reads low whatever is driven") << w;
     }
     EXPECT_EQ(nothingHtml.find("nothing-driven</"), std::string::npos) << "no kind names shown";
+}
+
+// The counter's bars: the edges its reads added, from the read after the
+// first clear to the read after the edges, and any count but 5 marked bad;
+// no picture for a counter that made no pass.
+TEST(ReportHtml, TheCounterPictureShowsTheEdgesItsReadsAdded) {
+    const struct {
+        std::array<std::uint32_t, 3> read;
+        const char *counted;
+        bool bad;
+    } cases[] = {
+        {{0, 5, 0}, "5", false},
+        {{7, 12, 7}, "5", false},  // not cleared, and the 5 edges added all the same
+        {{0, 0, 0}, "0", true},
+        {{2, 3, 0}, "1", true},
+        {{4294967294U, 3, 0}, "5", false},  // wrapped
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.counted);
+        report::Report r = makeReport();
+        report::CheckResult &counter = addCheck(r, Check::Counter, Verdict::Pass, 21);
+        counter.counterRead = c.read;
+        const std::string html = htmlOf(r);
+        const std::string picture = elementWith(html, "id=\"counter-picture\"");
+        EXPECT_EQ(attributeOf(picture, "data-counted"), c.counted) << picture;
+        const std::string driven = elementWith(picture, "class=\"bar driven\"");
+        const std::string counted = elementWith(picture, "class=\"bar counted");
+        EXPECT_EQ(hasClass(counted, "bad"), c.bad) << counted;
+        EXPECT_DOUBLE_EQ(std::stod(attributeOf(counted, "width")),
+                         std::stod(attributeOf(driven, "width")) * std::stod(c.counted) / 5.0)
+            << picture;
+    }
+    for (const Verdict verdict : {Verdict::Error, Verdict::Stopped}) {
+        report::Report r = makeReport();
+        report::CheckResult &counter = addCheck(r, Check::Counter, verdict, 3);
+        counter.passes = 0;
+        EXPECT_EQ(htmlOf(r).find("counter-picture"), std::string::npos) << htmlOf(r);
+    }
+}
+
+// The plot, written here as the guide gives its scales: outputs -5 V to
+// +5 V across x 60 to 460, inputs +10 V to -10 V down y 20 to 300.
+double modelX(double volts) { return 60.0 + (volts + 5.0) * 40.0; }
+double modelY(double volts) { return 20.0 + (10.0 - volts) * 14.0; }
+
+std::vector<std::pair<double, double>> pointsOf(const std::string &polygon) {
+    std::vector<std::pair<double, double>> points;
+    std::string list = attributeOf(polygon, "points");
+    for (char &c : list) {
+        c = c == ',' ? ' ' : c;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    for (std::size_t at = 0; std::sscanf(list.c_str() + at, "%lf %lf", &x, &y) == 2;) {
+        points.emplace_back(x, y);
+        for (int skip = 0; skip < 2; ++skip) {
+            at = list.find_first_not_of(' ', at);
+            at = list.find(' ', at);
+        }
+        if (at == std::string::npos) {
+            break;
+        }
+    }
+    return points;
+}
+
+// Each point where its volts put it, channel 1's shape around channel 0's
+// so that both show where they meet; the band the tolerance on either side
+// of read = driven from -5 V to +5 V; each reading's row passing or not as
+// the verdict judges it.
+TEST(ReportHtml, TheAnalogPlotAndTableShowTheReadingsAgainstTheTolerance) {
+    report::Report r = makeReport();
+    r.toleranceMv = 500.0;
+    report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, 312.5, 625.0);
+    a.analogReadErrorMv = 625.0;
+    // An input count is 16384 + half its output's: channel 0 is 1024 counts
+    // (+312.5 mV) high, channel 1 2048 (+625 mV).
+    const std::array<std::array<int, 2>, 5> sweep = {
+        {{1024, 32768}, {16384, 49152}, {32768, 64512}, {49152, 1024}, {64512, 16384}}};
+    for (std::size_t step = 0; step < 5; ++step) {
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            a.analogRead[step][channel] = static_cast<std::uint16_t>(
+                16384 + sweep[step][channel] / 2 + (channel == 0 ? 1024 : 2048));
+        }
+    }
+    const std::string html = htmlOf(r);
+
+    const std::vector<std::pair<double, double>> band =
+        pointsOf(elementWith(html, "id=\"tolerance-band\""));
+    const std::vector<std::pair<double, double>> corners = {{modelX(-5.0), modelY(-5.5)},
+                                                            {modelX(5.0), modelY(4.5)},
+                                                            {modelX(5.0), modelY(5.5)},
+                                                            {modelX(-5.0), modelY(-4.5)}};
+    ASSERT_EQ(band.size(), corners.size()) << elementWith(html, "id=\"tolerance-band\"");
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(band[i].first, corners[i].first, 0.01) << i;
+        EXPECT_NEAR(band[i].second, corners[i].second, 0.01) << i;
+    }
+
+    for (int step = 1; step <= 5; ++step) {
+        for (int channel = 0; channel < 2; ++channel) {
+            SCOPED_TRACE(std::to_string(step) + "/" + std::to_string(channel));
+            const double driven =
+                -5.0 +
+                sweep[static_cast<std::size_t>(step - 1)][static_cast<std::size_t>(channel)] *
+                    10.0 / 65536.0;
+            const double read = driven + (channel == 0 ? 0.3125 : 0.625);
+            const std::string point =
+                elementWith(html, "data-channel=\"" + std::to_string(channel) + "\" data-step=\"" +
+                                      std::to_string(step) + "\"");
+            double x = 0.0;
+            double y = 0.0;
+            if (channel == 0) {
+                EXPECT_EQ(point.rfind("<circle", 0), 0U) << point;
+                x = std::stod(attributeOf(point, "cx"));
+                y = std::stod(attributeOf(point, "cy"));
+            } else {
+                EXPECT_EQ(point.rfind("<polygon", 0), 0U) << point;
+                for (const auto &[px, py] : pointsOf(point)) {
+                    x += px / 4.0;
+                    y += py / 4.0;
+                }
+            }
+            EXPECT_NEAR(x, modelX(driven), 0.01) << point;
+            EXPECT_NEAR(y, modelY(read), 0.01) << point;
+        }
+    }
+
+    const std::string table = elementWith(html, "id=\"analog-readings\"");
+    EXPECT_NE(table.find("<th>within \u00b1500 mV</th>"), std::string::npos) << table;
+    EXPECT_NE(html.find("every reading within \u00b1500 mV of the output driven"),
+              std::string::npos);
+    EXPECT_NE(table.find("<td>1</td><td>0</td><td>-4.8438</td><td>-4.5312</td><td>+312.50</td>"
+                         "<td class=\"pass\">pass</td>"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("<td>1</td><td>1</td><td>0.0000</td><td>0.6250</td><td>+625.00</td>"
+                         "<td class=\"fault\">FAULT</td>"),
+              std::string::npos)
+        << table;
+}
+
+// For a quality engineer: the unit in the page's title and heading, the
+// readings at the seven patterns, an ambiguous result's explanations each
+// whole under its number, and a line to sign.
+TEST(ReportHtml, TheRecordServesAQualityEngineer) {
+    report::Report r = ambiguous();
+    std::memcpy(r.serial.data(), "SN-0042", 8);
+    report::CheckResult &d = r.checks[0];
+    d.readingSetCount = 1;
+    d.readings[0] = {1, digital::goodReadings(), lowOn(digital::goodReadings(), 1)};
+    const std::string html = htmlOf(r);
+    EXPECT_NE(html.find("<title>board-check FAULT: SN-0042</title>"), std::string::npos);
+    EXPECT_NE(shownText(elementWith(html, "<h1>")).find("SN-0042"), std::string::npos);
+
+    const std::string readings = elementWith(html, "id=\"digital-readings\"");
+    EXPECT_NE(readings.find("<tr data-wire=\"1\"><td>1</td><td class=\"bits\">right</td>"
+                            "<td class=\"bits\">0000000</td></tr>"),
+              std::string::npos)
+        << readings;
+    EXPECT_NE(readings.find("<tr data-wire=\"0\"><td>0</td><td class=\"bits\">right</td>"
+                            "<td class=\"bits\">right</td></tr>"),
+              std::string::npos)
+        << readings;
+
+    const std::string explanations = elementWith(html, "class=\"explanations\"");
+    EXPECT_EQ(explanations.rfind("<ol", 0), 0U) << html;
+    std::vector<std::string> items;
+    for (std::size_t at = explanations.find("<li>"); at != std::string::npos;
+         at = explanations.find("<li>", at + 1)) {
+        items.push_back(shownText(elementWith(explanations.substr(at), "<li>")));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{
+                         "Line A1 or B1 is stuck low.Wires 1 and 2 are shorted together.",
+                         "Line A1 or B1 is stuck low, or wire 1 is open (on inputs that read low "
+                         "when undriven).Wire 2 is open between A2 and B2."}))
+        << explanations;
+    EXPECT_NE(html.find("<li>The readings fit any of 2 explanations, and cannot tell which is on "
+                        "the board:\n<ol class=\"explanations\">"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(shownText(elementWith(html, "id=\"signature\"")).find("Tested by"),
+              std::string::npos);
+    EXPECT_NE(shownText(elementWith(html, "id=\"signature\"")).find("Date"), std::string::npos);
 }
 
 TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {

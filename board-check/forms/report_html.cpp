@@ -6,12 +6,14 @@
 // Written as well-formed XML too, so that any XML tool can read it.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "report_drawing.h"
 #include "report_markup.h"
 #include "report_writers.h"
+#include "sentences.h"
 #include "verdicts.h"
 
 namespace report {
@@ -32,6 +34,10 @@ constexpr const char *kStyle =
     "vertical-align: top; }\n"
     ".pass { color: #070; } .fault, .error { color: #b00; } .stopped, .not-run { color: #850; }\n"
     "section { break-inside: avoid; page-break-inside: avoid; }\n"
+    ".bits { font-family: monospace; }\n"
+    "ol.explanations li { margin-bottom: 0.3em; }\n"
+    "#signature { margin-top: 3em; } .blank { display: inline-block; width: 70mm; "
+    "border-bottom: 1px solid #000; margin-right: 2em; } .blank.short { width: 35mm; }\n"
     "svg { display: block; width: 100%; max-width: 170mm; height: auto; }\n"
     "svg text { font-family: sans-serif; font-size: 11px; }\n"
     ".wire line { stroke-width: 3; } .wire.good line { stroke: #070; }\n"
@@ -43,7 +49,8 @@ constexpr const char *kStyle =
     ".axis { stroke: #000; stroke-width: 1; } .grid { stroke: #ccc; stroke-width: 0.5; }\n"
     ".ideal { stroke: #000; stroke-width: 0.5; } .band { fill: #9c9; fill-opacity: 0.5; "
     "stroke: #070; stroke-width: 0.5; }\n"
-    ".point.channel-0 { fill: #06c; } .point.channel-1 { fill: #d60; }\n"
+    ".point.channel-0 { fill: #06c; } .point.channel-1 { fill: none; stroke: #d60; "
+    "stroke-width: 2; }\n"
     ".bar { fill: #06c; } .bar.counted { fill: #070; } .bar.counted.bad { fill: #b00; }\n";
 
 void putFixed(Out out, double value, int decimals) {
@@ -74,7 +81,12 @@ void putLabelRow(Out out, const char *name, const char *id, const std::array<cha
 }
 
 void putHeader(Out out, const Report &report) {
-    put(out, "<h1>board-check: <span id=\"result\" class=\"");
+    put(out, "<h1>board-check");
+    if (report.serial[0] != '\0') {
+        put(out, " ");
+        putEscaped(out, report.serial);
+    }
+    put(out, ": <span id=\"result\" class=\"");
     put(out, verdictName(report.result));
     put(out, "\">");
     put(out, verdictWord(report.result));
@@ -476,8 +488,37 @@ void putLine(Out out, const char *kind, double x1, double y1, double x2, double 
     put(out, "\"/>\n");
 }
 
+// Channel 0 a filled dot, channel 1 a hollow diamond around it: the sweep
+// drives each level on both channels, so a good loop puts one of each on
+// the same spot, and both stay seen.
+constexpr double kDot = 4.0;
+constexpr double kDiamond = 7.0;
+
+void putMarker(Out out, int channel, double x, double y) {
+    if (channel == 0) {
+        put(out, "<circle cx=\"");
+        putCoordinate(out, x);
+        put(out, "\" cy=\"");
+        putCoordinate(out, y);
+        put(out, "\" r=\"");
+        putCoordinate(out, kDot);
+        put(out, "\"");
+        return;
+    }
+    put(out, "<polygon points=\"");
+    const double corners[4][2] = {{0, -kDiamond}, {kDiamond, 0}, {0, kDiamond}, {-kDiamond, 0}};
+    for (const auto &corner : corners) {
+        putCoordinate(out, x + corner[0]);
+        put(out, ",");
+        putCoordinate(out, y + corner[1]);
+        put(out, " ");
+    }
+    put(out, "\"");
+}
+
 void putPoint(Out out, int channel, int step, double driven, double read) {
-    put(out, "<circle class=\"point channel-");
+    putMarker(out, channel, plotX(driven), plotY(read));
+    put(out, " class=\"point channel-");
     putLong(out, channel);
     put(out, "\" data-channel=\"");
     putLong(out, channel);
@@ -487,12 +528,6 @@ void putPoint(Out out, int channel, int step, double driven, double read) {
     putFixed(out, driven, 4);
     put(out, "\" data-read-v=\"");
     putFixed(out, read, 4);
-    put(out, "\" cx=\"");
-    putCoordinate(out, plotX(driven));
-    put(out, "\" cy=\"");
-    putCoordinate(out, plotY(read));
-    put(out, "\" r=\"");
-    put(out, channel == 0 ? "5" : "3.5");
     put(out, "\"><title>Channel ");
     putLong(out, channel);
     put(out, ", step ");
@@ -501,7 +536,7 @@ void putPoint(Out out, int channel, int step, double driven, double read) {
     putFixed(out, driven, 4);
     put(out, " V, read ");
     putFixed(out, read, 4);
-    put(out, " V</title></circle>\n");
+    put(out, channel == 0 ? " V</title></circle>\n" : " V</title></polygon>\n");
 }
 
 void putAnalog(Out out, const CheckResult &check, const Report &report) {
@@ -558,17 +593,29 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
             }
         }
     }
-    put(out,
-        "<circle class=\"point channel-0\" cx=\"380\" cy=\"270\" r=\"5\"/>"
-        "<text x=\"390\" y=\"274\">channel 0</text>"
-        "<circle class=\"point channel-1\" cx=\"380\" cy=\"288\" r=\"3.5\"/>"
-        "<text x=\"390\" y=\"292\">channel 1</text>\n</svg>\n");
+    for (int channel = 0; channel < kAnalogChannels; ++channel) {
+        const double y = 270.0 + 20.0 * channel;
+        putMarker(out, channel, 380.0, y);
+        put(out, " class=\"point channel-");
+        putLong(out, channel);
+        put(out, "\"/><text x=\"392\" y=\"");
+        putCoordinate(out, y + 4);
+        put(out, "\">channel ");
+        putLong(out, channel);
+        put(out, "</text>\n");
+    }
+    put(out, "</svg>\n");
     if (check.analogReadErrorMv < 0.0) {
         return;
     }
+    put(out, "<p id=\"analog-tolerance\">Tolerance: every reading within \u00b1");
+    sentences::putTolerance(out, report.toleranceMv);
     put(out,
-        "<table id=\"analog-readings\">\n<tr><th>step</th><th>channel</th><th>driven "
-        "(V)</th><th>read (V)</th><th>error (mV)</th></tr>\n");
+        " mV of the output driven.</p>\n<table id=\"analog-readings\">\n<tr><th>step</th>"
+        "<th>channel</th><th>driven (V)</th><th>read (V)</th><th>error (mV)</th><th>within "
+        "\u00b1");
+    sentences::putTolerance(out, report.toleranceMv);
+    put(out, " mV</th></tr>\n");
     for (int step = 0; step < verdicts::kSteps; ++step) {
         for (int channel = 0; channel < kAnalogChannels; ++channel) {
             const auto s = static_cast<std::size_t>(step);
@@ -584,10 +631,12 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
             put(out, "</td><td>");
             putFixed(out, read, 4);
             put(out, "</td><td>");
+            const double errorMv = (read - driven) * 1000.0;
             report_format::Fixed text{};
-            put(out, report_format::formatFixed(text, (read - driven) * 1000.0, 2, true)
-                         ? text.data()
-                         : "");
+            put(out, report_format::formatFixed(text, errorMv, 2, true) ? text.data() : "");
+            // As the verdict judges it: beyond the tolerance fails.
+            const bool within = std::fabs(errorMv) <= report.toleranceMv;
+            put(out, within ? "</td><td class=\"pass\">pass" : "</td><td class=\"fault\">FAULT");
             put(out, "</td></tr>\n");
         }
     }
@@ -595,6 +644,105 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
 }
 
 // --- A check --------------------------------------------------------------
+
+void putText(Out out, const report_format::Text &text) {
+    putEscaped(out, text.bytes.data(), text.length);
+}
+
+// Each explanation of an ambiguous result, numbered, its faults together.
+void putExplanations(Out out, const digital::Diagnosis &diagnosis) {
+    put(out, "<ol class=\"explanations\">\n");
+    const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+    for (int a = 0; a < count; ++a) {
+        const digital::Explanation &e = diagnosis.alternatives[static_cast<std::size_t>(a)];
+        put(out, "<li>");
+        const int faults = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
+        for (int i = 0; i < faults; ++i) {
+            report_format::Text sentence;
+            sentences::wiringSentence(sentence, e.faults[static_cast<std::size_t>(i)]);
+            put(out, i == 0 ? "" : "<br/>");
+            putText(out, sentence);
+        }
+        put(out, "</li>\n");
+    }
+    put(out, "</ol>\n");
+}
+
+// The check's sentences, as the text has them: a fault each, an ambiguous
+// result's explanations numbered beneath it, an unexplained one's wires.
+void putSentences(Out out, const CheckResult &check, const Report &report) {
+    const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
+    if (check.verdict != Verdict::Error && faultCount == 0 && !check.dependsOnFaultyWire0) {
+        return;
+    }
+    put(out, "<ul class=\"sentences\">\n");
+    if (check.verdict == Verdict::Error) {
+        report_format::Text what;
+        writeErrorSentence(what, check, report);
+        put(out, "<li>");
+        putText(out, what);
+        put(out, ".</li>\n");
+    }
+    for (int f = 0; f < faultCount; ++f) {
+        const Fault &fault = check.faults[static_cast<std::size_t>(f)];
+        report_format::Text sentence;
+        writeFaultSentence(sentence, fault, check, report);
+        put(out, "<li>");
+        putText(out, sentence);
+        if (fault.kind == Kind::WiringAmbiguous) {
+            put(out, "\n");
+            putExplanations(out, check.diagnosis);
+        } else if (fault.kind == Kind::WiringUnexplained) {
+            put(out, "\n<ul class=\"misreads\">\n");
+            for (int n = 0; n < digital::kWires; ++n) {
+                report_format::Text line;
+                if (sentences::misreadSentence(line, check.diagnosis, n)) {
+                    put(out, "<li>");
+                    putText(out, line);
+                    put(out, "</li>\n");
+                }
+            }
+            put(out, "</ul>\n");
+        }
+        put(out, "</li>\n");
+    }
+    if (check.dependsOnFaultyWire0) {
+        put(out, "<li>");
+        writeDependsOnWire0Sentence(out);
+        put(out, "</li>\n");
+    }
+    put(out, "</ul>\n");
+}
+
+// What each line read at the seven patterns, as the text's drawing shows it.
+void putDigitalReadings(Out out, const CheckResult &check) {
+    if (check.readingSetCount <= 0) {
+        return;
+    }
+    put(out, "<p>What each line read at the 7 patterns (");
+    for (std::size_t p = 0; p < digital::kDriven.size(); ++p) {
+        put(out, p == 0 ? "0x" : ", 0x");
+        report_format::putHexByte(out, digital::kDriven[p]);
+    }
+    put(out,
+        "), all-low first: 0 low, 1 high.</p>\n<table id=\"digital-readings\">\n"
+        "<tr><th>wire</th><th>A drives, B's line "
+        "read</th><th>B drives, A's line read</th></tr>\n");
+    const DigitalReadings &read = check.readings[0];
+    for (int n = 0; n < digital::kWires; ++n) {
+        const bool changing = ((check.changingWires >> static_cast<unsigned>(n)) & 1U) != 0;
+        put(out, "<tr data-wire=\"");
+        putLong(out, n);
+        put(out, "\"><td>");
+        putLong(out, n);
+        put(out, "</td><td class=\"bits\">");
+        putRead(out, read.aToB, n, changing);
+        put(out, "</td><td class=\"bits\">");
+        putRead(out, read.bToA, n, changing);
+        put(out, "</td></tr>\n");
+    }
+    put(out, "</table>\n");
+}
 
 void putCheck(Out out, const CheckResult &check, const Report &report) {
     const char *name = checkName(check.check);
@@ -620,27 +768,7 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, check.calls == 1 ? " call in " : " calls in ");
     report_format::putMilliseconds(out, check.durationUs);
     put(out, " ms</h2>\n");
-    const report_markup::Sentences sentences = report_markup::sentencesOf(check, report);
-    if (check.verdict == Verdict::Error || sentences.lines.length > 0) {
-        put(out, "<ul class=\"sentences\">\n");
-        if (check.verdict == Verdict::Error) {
-            report_format::Text what;
-            writeErrorSentence(what, check, report);
-            put(out, "<li>");
-            putEscaped(out, what.bytes.data(), what.length);
-            put(out, ".</li>\n");
-        }
-        const char *line = sentences.lines.bytes.data();
-        const char *end = line + sentences.lines.length;
-        while (line < end) {
-            const char *stop = std::find(line, end, '\n');
-            put(out, "<li>");
-            putEscaped(out, line, static_cast<std::size_t>(stop - line));
-            put(out, "</li>\n");
-            line = stop + 1;
-        }
-        put(out, "</ul>\n");
-    }
+    putSentences(out, check, report);
     if (check.verdict == Verdict::NotRun) {
         put(out, "<p>Not run: the run ended before this check began.</p>\n</section>\n");
         return;
@@ -648,6 +776,7 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     switch (check.check) {
         case Check::Digital:
             putCable(out, check);
+            putDigitalReadings(out, check);
             break;
         case Check::Counter:
             if (check.passes > 0) {
@@ -679,7 +808,10 @@ void writeHtml(std::FILE *out, const Report &report) {
     for (int i = 0; i < checkCount; ++i) {
         putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
     }
-    put(out, "</body>\n</html>\n");
+    // Signed on paper.
+    put(out,
+        "<p id=\"signature\">Tested by <span class=\"blank\"></span> Date <span "
+        "class=\"blank short\"></span></p>\n</body>\n</html>\n");
 }
 
 }  // namespace report

@@ -304,15 +304,21 @@ void writeFaultSentence(Out out, const Fault &fault, const CheckResult &check,
     putSentence(out, fault, check, report.toleranceMv);
 }
 
+void writeDependsOnWire0Sentence(Out out) {
+    put(out,
+        "The counter's input is wire 0, which the digital check found faulty: this result "
+        "depends on that wire.");
+}
+
 void writeCheckSentences(Out out, const CheckResult &check, const Report &report) {
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
     for (int i = 0; i < faultCount; ++i) {
         putFault(out, check.faults[static_cast<std::size_t>(i)], check, report.toleranceMv);
     }
     if (check.dependsOnFaultyWire0) {
-        put(out,
-            "  The counter's input is wire 0, which the digital check found faulty: this result "
-            "depends on that wire.\n");
+        put(out, "  ");
+        writeDependsOnWire0Sentence(out);
+        putChar(out, '\n');
     }
 }
 

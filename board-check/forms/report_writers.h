@@ -49,6 +49,10 @@ void writeStopSentence(report_format::Out out, const Report &report);
 // a line, each indented by two spaces; nothing for a check that passed.
 void writeCheckSentences(report_format::Out out, const CheckResult &check, const Report &report);
 
+// The counter's sentence when the digital check found wire 0 faulty, with
+// its period.
+void writeDependsOnWire0Sentence(report_format::Out out);
+
 // One fault's sentence as the text shows it, without its indent and line
 // end: the "text" of a fault in the JSON.
 void writeFaultSentence(report_format::Out out, const Fault &fault, const CheckResult &check,

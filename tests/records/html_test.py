@@ -171,7 +171,7 @@ def check(case, environment, arguments, expected_status, wires, points, counted,
 
     plotted = {}
     for tag, attributes in dom.elements:
-        if tag == "circle" and "point" in classes(attributes) and "data-step" in attributes:
+        if "point" in classes(attributes) and "data-step" in attributes:
             key = (int(attributes["data-channel"]), int(attributes["data-step"]))
             plotted[key] = (float(attributes["data-driven-v"]), float(attributes["data-read-v"]))
     if set(plotted) != set(points):

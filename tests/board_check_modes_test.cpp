@@ -276,4 +276,41 @@ TEST_F(Modes, HoldInATerminalDrivesOnePortUntilCtrlC) {
     EXPECT_EQ(readLog(logPath).size(), 5U);
 }
 
+// hold says the board is at rest only when the calls that put it there
+// succeeded: with them refused, a line an earlier run drove may still be.
+TEST_F(Modes, HoldSaysAtRestOnlyWhenItsRestoreSucceeded) {
+    const struct {
+        const char *name;
+        run::Environment environment;
+        int exitStatus;
+        const char *message;
+    } cases[] = {
+        {"a library refusing every call",
+         {{"FAKE_CBW32_FAIL", "all"}},
+         1,
+         "board-check: cbDConfigPort(board 0, port A, input) returned 5; putting the board back "
+         "at rest failed: lines may still be driven.\n"},
+        {"Ctrl-C, then the restore refused",
+         {{"FAKE_CBW32_SIGNAL", "5:2"}, {"FAKE_CBW32_FAIL", "7"}},
+         1,
+         "board-check: cbDConfigPort(board 0, port B, input) returned 5; putting the board back "
+         "at rest failed: lines may still be driven.\n"},
+        {"SIGTERM, then the restore refused",
+         {{"FAKE_CBW32_SIGNAL", "5:15"}, {"FAKE_CBW32_FAIL", "6"}},
+         1,
+         "board-check: cbDConfigPort(board 0, port A, input) returned 5; putting the board back "
+         "at rest failed: lines may still be driven.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::Result held = run::program(kProgram, withFake(c.environment),
+                                              run::Terminal::Controlling, {"hold", "A=0x08"});
+        EXPECT_EQ(held.exitStatus, c.exitStatus);
+        EXPECT_EQ(held.standardError, c.message);
+        EXPECT_EQ(lastTwo(readLog(logPath)),
+                  (std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2"}))
+            << "the restore is tried whatever failed";
+    }
+}
+
 }  // namespace

@@ -386,6 +386,19 @@ TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
     }
 }
 
+// Stopped before anything drove, and the restore refused: an earlier run
+// may have left a line driven, so the stop never says the board is at rest.
+TEST_F(BoardCheckProgram, AStopSaysAtRestOnlyWhenTheRestoreSucceeded) {
+    const run::Result result =
+        run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "1:2"}, {"FAKE_CBW32_FAIL", "3"}}),
+                     run::Terminal::None, {"--json", "digital"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "board-check: stopped by SIGINT; putting the board back at rest failed: lines may "
+              "still be driven.\n");
+    EXPECT_EQ(readLog(logPath).size(), 3U) << "the call it stopped in, and the restore's two";
+}
+
 TEST_F(BoardCheckProgram, ARestoreThatFailsSaysLinesMayStillBeDriven) {
     // SIGINT during call 5; the restore is calls 6 and 7, and 7 fails: the
     // ports as inputs, or analog output 1 at 0 V.

@@ -71,10 +71,9 @@ int runHold(const command_line::Options &options, report::Report &report, const 
     }
     const watch::HoldEnding held = watch::hold(options, program.console);
     program.endScreen();
-    if (!atRest(held.ending)) {
-        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
-        return 1;
-    }
+    // At rest only when the calls that put it there succeeded.
+    const bool rested = atRest(held.ending);
+    const char *rest = rested ? "the board is at rest (ports as inputs)." : kNotAtRest;
     if (held.status != 0) {
         // Named as a check's error is: the call, its arguments and its status.
         report::CheckResult failed;
@@ -82,14 +81,17 @@ int runHold(const command_line::Options &options, report::Report &report, const 
         failed.failedCall = held.failedCall;
         static_cast<void>(std::fputs("board-check: ", stderr));
         report::writeErrorSentence(stderr, failed, report);
-        static_cast<void>(std::fputs("; the board is at rest (ports as inputs).\n", stderr));
+        static_cast<void>(std::fprintf(stderr, "; %s\n", rest));
         return 1;
     }
     if (held.ending.stopSignal != 0) {
-        static_cast<void>(std::fprintf(
-            stderr, "board-check: stopped by %s; the board is at rest (ports as inputs).\n",
-            program.signalName(held.ending.stopSignal)));
-        return 128 + held.ending.stopSignal;
+        static_cast<void>(std::fprintf(stderr, "board-check: stopped by %s; %s\n",
+                                       program.signalName(held.ending.stopSignal), rest));
+        return rested ? 128 + held.ending.stopSignal : 1;
+    }
+    if (!rested) {
+        static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
+        return 1;
     }
     return 0;
 }

@@ -34,9 +34,10 @@ const char *atRestText(const report::Report &report) {
 
 }  // namespace
 
-bool atRest(const runner::Ending &ending) {
-    return !(ending.restoreFailed && ending.mayHaveDriven);
-}
+// Only the calls that put it at rest, succeeding, make it so: when they
+// fail, an earlier run may have left a line driven even if this one drove
+// none.
+bool atRest(const runner::Ending &ending) { return !ending.restoreFailed; }
 
 void sayStopped(const report::Report &report, const runner::Ending &ending,
                 const Program &program) {
@@ -70,7 +71,9 @@ int finish(const command_line::Options &options, const report::Report &report,
         // The stop's own status; not waiting for Enter, as it was asked to end.
         return written ? status : 1;
     }
-    if (!atRest(ending)) {
+    // Unasked, it warns only where this run drove: a board that refused
+    // every call, as one that is absent does, drove nothing.
+    if (ending.restoreFailed && ending.mayHaveDriven) {
         static_cast<void>(std::fprintf(stderr, "board-check: %s\n", kNotAtRest));
     }
     program.pauseIfOwnConsole(options.json, options.noPause);

@@ -50,6 +50,7 @@ constexpr const char *kNothingDriven = "no check had begun, and nothing was driv
 constexpr const char *kNotAtRest =
     "putting the board back at rest failed: lines may still be driven.";
 
+// Whether every call that put the board back at rest succeeded.
 bool atRest(const runner::Ending &ending);
 
 // "board-check: stopped by SIGINT; the board is at rest (...)."

@@ -213,7 +213,7 @@ std::int64_t utcNowMs() {
 }
 
 int exitStatus(const report::Report &report, const Ending &ending) {
-    if (ending.restoreFailed && ending.mayHaveDriven) {
+    if (ending.restoreFailed) {
         return 1;
     }
     if (ending.stopSignal != 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -785,7 +786,9 @@ TEST_F(BoardCheckProgram, OneFileSpelledTwoWaysForTwoReportsIsRefused) {
 
 // A log whose last line has no line end, as another writer may leave it:
 // the report still gets a line of its own, and that line stays as it was.
-// A log this user may only write is added to all the same.
+// A half line at the end, a JSON object never closed, as a writer killed in
+// its midst left it, is cut off. A log this user may only write is added to
+// all the same.
 TEST_F(BoardCheckProgram, TheLogGetsALineOfItsOwn) {
     struct Case {
         const char *name;
@@ -795,6 +798,17 @@ TEST_F(BoardCheckProgram, TheLogGetsALineOfItsOwn) {
     };
     const Case cases[] = {
         {"a last line without its end", "{\"x\": 1}", "{\"x\": 1}\n", false},
+        {"a whole line with braces in its strings and no end", "{\"x\": \"{[\\\"\"}",
+         "{\"x\": \"{[\\\"\"}\n", false},
+        {"text of another kind without its end", "done", "done\n", false},
+        {"a half line", "{\"x\": 1}\n{\"x\": 2, \"y\": [", "{\"x\": 1}\n", false},
+        {"a half line that ends in a brace", "{\"x\": 1}\n{\"x\": {\"y\": 2}", "{\"x\": 1}\n",
+         false},
+        {"a half line that ends in a string's brace", "{\"x\": \"}", "", false},
+        {"a half line that ends in an escaped quote", "{\"x\": 1}\n{\"x\": \"\\\"}", "{\"x\": 1}\n",
+         false},
+        {"a half line over several reads", "{\"x\": 1}\n{\"x\": \"" + std::string(9000, 'a'),
+         "{\"x\": 1}\n", false},
         {"a whole last line", "{\"x\": 1}\n", "{\"x\": 1}\n", false},
         {"an empty log", "", "", false},
         {"a log that may only be written", "{\"x\": 1}\n", "{\"x\": 1}\n", true},
@@ -813,6 +827,33 @@ TEST_F(BoardCheckProgram, TheLogGetsALineOfItsOwn) {
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
         EXPECT_EQ(readFile(log), c.kept + result.standardOutput);
     }
+}
+
+// A line over 4 kB goes out in one write: a run killed right after its
+// first write to the log leaves its whole line (a stream wrote 4 kB at a
+// time, and left half a line). The report names a driver library deep in
+// folders, for a long line.
+TEST_F(BoardCheckProgram, ARunKilledAfterItsFirstWriteToTheLogLeavesAWholeLine) {
+    std::string deep = work.path;
+    for (int level = 0; level < 17; ++level) {
+        deep += "/" + std::string(200, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy_file(kFakeLibraryDir + "/libcbw32.so", deep + "/libcbw32.so");
+    const std::string log = work.path + "/station.jsonl";
+    std::ofstream(log, std::ios::binary) << "{\"x\": 1}\n";
+    const run::Result killed = run::program(kProgram,
+                                            {{"LD_LIBRARY_PATH", deep},
+                                             {"LD_PRELOAD", WRITE_COUNTER},
+                                             {"WRITE_COUNTER_KILL_AFTER", log}},
+                                            run::Terminal::None, {"--append", log});
+    EXPECT_EQ(killed.exitStatus, -1) << "not killed: " << killed.standardError;
+    const std::string kept = readFile(log);
+    ASSERT_GT(kept.size(), 4096U + 10U) << kept;
+    EXPECT_EQ(kept.rfind("{\"x\": 1}\n{\"format\": ", 0), 0U) << kept.substr(0, 100);
+    EXPECT_TRUE(contains(kept, "\"library\": \"" + deep + "/libcbw32.so\"")) << "a long line";
+    EXPECT_EQ(kept.substr(kept.size() - 3), "]}\n") << "whole";
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 2);
 }
 
 // Runs appending at once each leave their line whole: one board a run, as
@@ -992,6 +1033,83 @@ TEST_F(BoardCheckProgram, OneStopEndsAReportWaitingOnAFullPipe) {
                                         ": Interrupted system call\n");
         EXPECT_EQ(readLog(logPath).back(), "cbDConfigPort 0 11 2") << "the board is at rest";
     }
+}
+
+// A log's lock held by another: the run says after a second that it waits,
+// and gives up after DIO_APPEND_TIMEOUT seconds (30 unless set) with exit 1;
+// a lock freed in time is taken, the line added.
+TEST_F(BoardCheckProgram, AppendingSaysItWaitsAndGivesUpInTime) {
+    struct Case {
+        const char *name;
+        int heldMs;  // how long another holds the lock; -1: all the time
+        int exitStatus;
+        bool added;
+    };
+    const Case cases[] = {
+        {"held all the time", -1, 1, false},
+        {"freed after 1.5 s", 1500, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const run::TempDir folder;
+        const std::string log = folder.path + "/station.jsonl";
+        const int held = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        pid_t holder = -1;
+        if (c.heldMs >= 0) {
+            // The lock goes with the holder, which ends after heldMs.
+            holder = fork();
+            ASSERT_GE(holder, 0);
+            if (holder == 0) {
+                usleep(static_cast<useconds_t>(c.heldMs) * 1000U);
+                _exit(0);
+            }
+            close(held);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const run::Result result = run::program(kProgram, {{"DIO_APPEND_TIMEOUT", "2"}},
+                                                run::Terminal::None, {"--json", "--append", log});
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (holder > 0) {
+            waitpid(holder, nullptr, 0);
+        } else {
+            close(held);
+        }
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        std::string expected =
+            "board-check: another program holds the lock of " + log + "; waiting up to 2 s\n";
+        if (!c.added) {
+            expected += "board-check: could not add the report to " + log +
+                        ": another program held its lock for 2 s\n";
+            EXPECT_GE(waited, std::chrono::seconds(2));
+            EXPECT_LT(waited, std::chrono::seconds(5));
+        }
+        EXPECT_EQ(result.standardError, expected);
+        EXPECT_EQ(readFile(log), c.added ? result.standardOutput : "");
+    }
+}
+
+// DIO_APPEND_TIMEOUT is a whole number of seconds, 1 to 3600, written as
+// the options' numbers are; any other value is refused before any call.
+TEST_F(BoardCheckProgram, ABadAppendTimeoutIsRefused) {
+    for (const char *value : {"0", "030", "3601", "2s", "", "-1", "99999999999"}) {
+        SCOPED_TRACE(value);
+        const std::string log = work.path + "/station.jsonl";
+        const run::Result result = run::program(kProgram, withFake({{"DIO_APPEND_TIMEOUT", value}}),
+                                                run::Terminal::None, {"--append", log});
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardError,
+                  std::string("board-check: DIO_APPEND_TIMEOUT must be a whole number of seconds "
+                              "from 1 to 3600, not \"") +
+                      value + "\"\n");
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
+        EXPECT_FALSE(std::filesystem::exists(log));
+    }
+    const run::Result good =
+        run::program(kProgram, {{"DIO_APPEND_TIMEOUT", "3600"}}, run::Terminal::None,
+                     {"--append", work.path + "/station.jsonl"});
+    EXPECT_EQ(good.exitStatus, 0) << good.standardError;
 }
 
 // A run adds its line under the log's lock: while another holds it, the

@@ -5,6 +5,7 @@
 #define BOARD_CHECK_REPORT_FILE_H
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 
 #include "report.h"
@@ -21,10 +22,36 @@ using Reason = std::array<char, 160>;
 // the new file is removed and `path`, if it was there, is left as it was.
 bool writeWhole(const char *path, Writer write, const report::Report &report, Reason &reason);
 
-// Adds `write`'s form, one line, to the end of `path` (created if need
-// be) while holding a lock on it, so that runs appending at once leave
-// every line whole. A failed write is cut off again.
-bool append(const char *path, Writer write, const report::Report &report, Reason &reason);
+// How long a run waits for the log's lock that another holds: it says so
+// by `waiting` after `sayAfterMs`, and gives up after `giveUpAfterMs`. A
+// stop request ends the wait at once.
+struct LogWait {
+    int sayAfterMs = 1000;
+    int giveUpAfterMs = 30000;
+    void (*waiting)(const char *path, int giveUpAfterMs) = nullptr;
+};
+
+// Adds `write`'s form, one line in one write, to the end of `path` (created
+// if need be) while holding a lock on it, so that runs appending at once
+// leave every line whole. A half line that a writer killed in an earlier
+// version, or a crash, left at the end is cut off first; a whole line
+// without its line end is ended. A failed write is cut off again.
+bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,
+            Reason &reason);
+
+// The bytes after the log's last line end, fed in pieces: whether they are
+// a part of a JSON object that never closed, a half line. Anything else (a
+// whole object, text of another kind) is left and ended.
+struct Tail {
+    int depth = 0;
+    bool started = false;  // a '{' came first
+    bool closed = false;   // and its '}'
+    bool other = false;    // something else came first
+    bool inString = false;
+    bool escaped = false;
+};
+void scanTail(Tail &tail, const char *bytes, std::size_t count);
+bool halfLine(const Tail &tail);
 
 // Whether two paths name one file, as the system would open them, whether
 // it is there yet or not.

@@ -1,13 +1,17 @@
 // POSIX: a temporary file beside the target, fsync and rename(2); the log
-// under flock(2), opened with O_APPEND.
+// under flock(2), opened with O_APPEND, each line in one write(2).
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "checks.h"
@@ -137,6 +141,122 @@ bool find(const char *path, Place &place) {
     return stat(folder.data(), &place.file) == 0;
 }
 
+// The log's lock, waited for as `wait` says: the wait is said after a
+// while, and given up after a longer one, or at a stop request. An alarm
+// every tenth of a second wakes the wait to look at the time (each one, not
+// only a first that could come before the wait began).
+extern "C" void onAlarm(int /*signal*/) {}
+
+bool lockLog(int fd, const char *path, const LogWait &wait, Reason &reason) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    if (errno != EWOULDBLOCK) {
+        noteError(reason, errno);
+        return false;
+    }
+    struct sigaction alarm {};
+    alarm.sa_handler = onAlarm;
+    sigemptyset(&alarm.sa_mask);
+    struct sigaction earlier {};
+    sigaction(SIGALRM, &alarm, &earlier);
+    constexpr itimerval kTicks{{0, 100000}, {0, 100000}};
+    setitimer(ITIMER_REAL, &kTicks, nullptr);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool said = false;
+    bool locked = false;
+    int error = 0;
+    while (!locked && error == 0) {
+        if (flock(fd, LOCK_EX) == 0) {
+            locked = true;
+        } else if (errno != EINTR || checks::stopRequest.load() != 0) {
+            error = errno;
+        } else {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long long waited =
+                (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (!said && waited >= wait.sayAfterMs && wait.waiting != nullptr) {
+                wait.waiting(path, wait.giveUpAfterMs);
+                said = true;
+            }
+            if (waited >= wait.giveUpAfterMs) {
+                error = ETIMEDOUT;
+            }
+        }
+    }
+    constexpr itimerval kNone{};
+    setitimer(ITIMER_REAL, &kNone, nullptr);
+    sigaction(SIGALRM, &earlier, nullptr);
+    if (error == ETIMEDOUT) {
+        static_cast<void>(std::snprintf(reason.data(), reason.size(),
+                                        "another program held its lock for %d s",
+                                        wait.giveUpAfterMs / 1000));
+    } else if (error != 0) {
+        noteError(reason, error);
+    }
+    return locked;
+}
+
+// A half line at the end of the log, `end` bytes long, which a writer
+// killed in its midst or a crash left, is cut off: a JSON Lines reader
+// would see garbage there for good. A whole line without its end (from
+// another writer) would take the new line into it: it is ended. `end`
+// becomes the log's length after that.
+bool mendEnd(int fd, off_t &end, int &error) {
+    std::array<char, 4096> piece{};
+    // Back to the last line end, or the start.
+    off_t lineStart = end;
+    bool found = false;
+    while (lineStart > 0 && !found) {
+        const auto count =
+            static_cast<std::size_t>(std::min<off_t>(lineStart, static_cast<off_t>(piece.size())));
+        if (pread(fd, piece.data(), count, lineStart - static_cast<off_t>(count)) !=
+            static_cast<ssize_t>(count)) {
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        std::size_t i = count;
+        while (i > 0 && piece[i - 1] != '\n') {
+            --i;
+        }
+        found = i > 0;
+        lineStart -= static_cast<off_t>(count - i);
+    }
+    if (lineStart == end) {
+        return true;
+    }
+    Tail tail;
+    for (off_t at = lineStart; at < end;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<off_t>(end - at, static_cast<off_t>(piece.size())));
+        if (pread(fd, piece.data(), count, at) != static_cast<ssize_t>(count)) {
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        scanTail(tail, piece.data(), count);
+        at += static_cast<off_t>(count);
+    }
+    if (halfLine(tail)) {
+        if (ftruncate(fd, lineStart) != 0) {
+            error = errno;
+            return false;
+        }
+        end = lineStart;
+        return true;
+    }
+    if (::write(fd, "\n", 1) != 1) {
+        error = errno != 0 ? errno : EIO;
+        // Only the line end was added, if anything: the log is as it was.
+        const bool cut = ftruncate(fd, end) == 0;
+        static_cast<void>(cut);
+        return false;
+    }
+    ++end;
+    return true;
+}
+
 }  // namespace
 
 bool sameFile(const char *first, const char *second) {
@@ -236,7 +356,8 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     return true;
 }
 
-bool append(const char *path, Writer write, const report::Report &report, Reason &reason) {
+bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,
+            Reason &reason) {
     // A pipe or a device takes the line as it comes: it has no end to seek
     // or cut, and a pipe with no reader would block the open.
     struct stat existing {};
@@ -246,6 +367,7 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
     // Read too, to see how the log ends; a log this user may only write
     // is written all the same.
     int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES) {
         fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
@@ -253,40 +375,50 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
         noteError(reason, errno);
         return false;
     }
-    int error = 0;
+    // The whole line first, so that it goes out in one write: a writer
+    // killed between two writes left half a line.
+    char *text = nullptr;
+    std::size_t size = 0;
+    std::FILE *memory = open_memstream(&text, &size);
+    if (memory == nullptr) {
+        noteError(reason, errno);
+        static_cast<void>(close(fd));
+        return false;
+    }
+    write(memory, report);
+    int error = std::fclose(memory) == 0 ? 0 : errno;
     bool written = false;
     off_t before = -1;
-    std::FILE *file = nullptr;
-    if (flock(fd, LOCK_EX) != 0 || (before = lseek(fd, 0, SEEK_END)) < 0 ||
-        (file = fdopen(fd, "ab")) == nullptr) {
-        error = errno;
-    } else {
-        // A last line without its line end (from another writer) would
-        // take this report into it: end it first.
-        char last = '\n';
-        if (before > 0 && pread(fd, &last, 1, before - 1) == 1 && last != '\n') {
-            static_cast<void>(std::fputc('\n', file));
-        }
-        written = writeAll(file, write, report);
-        error = errno;
-    }
-    if (!written && before >= 0) {
-        // No part of a line stays; if even that fails, the message says
-        // the log could not be written.
-        const bool cut = ftruncate(fd, before) == 0;
-        static_cast<void>(cut);
-    }
-    // Closing releases the lock.
-    if (file != nullptr) {
-        if (std::fclose(file) != 0 && written) {
-            written = false;
+    if (error == 0 && lockLog(fd, path, wait, reason)) {
+        if ((before = lseek(fd, 0, SEEK_END)) < 0) {
+            error = errno;
+        } else if (readable && !mendEnd(fd, before, error)) {
+            before = -1;
+        } else if (const ssize_t count = ::write(fd, text, size);
+                   count != static_cast<ssize_t>(size)) {
+            // An errno of 0: a short write, which sets none.
+            error = count < 0 ? errno : 0;
+        } else {
+            written = fsync(fd) == 0;
             error = errno;
         }
-    } else {
-        static_cast<void>(close(fd));
+        if (!written && before >= 0) {
+            // No part of a line stays; if even that fails, the message says
+            // the log could not be written.
+            const bool cut = ftruncate(fd, before) == 0;
+            static_cast<void>(cut);
+        }
+        if (!written) {
+            noteError(reason, error != 0 ? error : EIO);
+        }
+    } else if (error != 0) {
+        noteError(reason, error);
     }
-    if (!written) {
-        noteError(reason, error != 0 ? error : EIO);
+    std::free(text);
+    // Closing releases the lock.
+    if (close(fd) != 0 && written) {
+        written = false;
+        noteError(reason, errno);
     }
     return written;
 }

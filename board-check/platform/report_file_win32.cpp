@@ -1,6 +1,7 @@
 // Windows: files opened by their wide names, so that a path outside the
 // ANSI code page works; a temporary file beside the target, flushed to the
-// disk and moved over it; the log under LockFileEx.
+// disk and moved over it; the log under LockFileEx, each line in one
+// write.
 #include <cstring>
 #include <cwchar>
 
@@ -8,6 +9,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "checks.h"
 #include "report_file.h"
 
 namespace report_file {
@@ -100,6 +102,102 @@ bool fullPath(const char *path, Wide &full) {
     return length > 0 && length < kWideMax;
 }
 
+// The log's lock, waited for as `wait` says: asked again every 50 ms, the
+// wait said after a while and given up after a longer one, or at a stop
+// request (Ctrl-C).
+bool lockLog(HANDLE handle, OVERLAPPED &whole, const char *path, const LogWait &wait,
+             Reason &reason) {
+    const ULONGLONG start = GetTickCount64();
+    bool said = false;
+    for (;;) {
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &whole) != 0) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            noteError(reason, error);
+            return false;
+        }
+        if (checks::stopRequest.load() != 0) {
+            noteError(reason, ERROR_OPERATION_ABORTED);
+            return false;
+        }
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (!said && waited >= static_cast<ULONGLONG>(wait.sayAfterMs) && wait.waiting != nullptr) {
+            wait.waiting(path, wait.giveUpAfterMs);
+            said = true;
+        }
+        if (waited >= static_cast<ULONGLONG>(wait.giveUpAfterMs)) {
+            static_cast<void>(std::snprintf(reason.data(), reason.size(),
+                                            "another program held its lock for %d s",
+                                            wait.giveUpAfterMs / 1000));
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
+bool readAt(HANDLE handle, LONGLONG at, char *bytes, DWORD count) {
+    LARGE_INTEGER place{};
+    place.QuadPart = at;
+    DWORD read = 0;
+    return SetFilePointerEx(handle, place, nullptr, FILE_BEGIN) != 0 &&
+           ReadFile(handle, bytes, count, &read, nullptr) != 0 && read == count;
+}
+
+// A half line at the end of the log, `end` bytes long, which a writer
+// killed in its midst or a crash left, is cut off: a JSON Lines reader
+// would see garbage there for good. A whole line without its end (from
+// another writer) would take the new line into it: it is ended. `end`
+// becomes the log's length after that.
+bool mendEnd(HANDLE handle, LARGE_INTEGER &end) {
+    static char piece[4096];
+    LONGLONG lineStart = end.QuadPart;
+    bool found = false;
+    while (lineStart > 0 && !found) {
+        const auto count = static_cast<DWORD>(lineStart < 4096 ? lineStart : 4096);
+        if (!readAt(handle, lineStart - count, piece, count)) {
+            return false;
+        }
+        DWORD i = count;
+        while (i > 0 && piece[i - 1] != '\n') {
+            --i;
+        }
+        found = i > 0;
+        lineStart -= count - i;
+    }
+    if (lineStart == end.QuadPart) {
+        return true;
+    }
+    Tail tail;
+    for (LONGLONG at = lineStart; at < end.QuadPart;) {
+        const auto count = static_cast<DWORD>(end.QuadPart - at < 4096 ? end.QuadPart - at : 4096);
+        if (!readAt(handle, at, piece, count)) {
+            return false;
+        }
+        scanTail(tail, piece, count);
+        at += count;
+    }
+    LARGE_INTEGER place{};
+    if (halfLine(tail)) {
+        place.QuadPart = lineStart;
+        if (SetFilePointerEx(handle, place, nullptr, FILE_BEGIN) == 0 ||
+            SetEndOfFile(handle) == 0) {
+            return false;
+        }
+        end = place;
+        return true;
+    }
+    DWORD written = 0;
+    if (SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) == 0 ||
+        WriteFile(handle, "\n", 1, &written, nullptr) == 0 || written != 1) {
+        return false;
+    }
+    ++end.QuadPart;
+    return true;
+}
+
 }  // namespace
 
 bool sameFile(const char *first, const char *second) {
@@ -181,7 +279,8 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     return written;
 }
 
-bool append(const char *path, Writer write, const report::Report &report, Reason &reason) {
+bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,
+            Reason &reason) {
     static Wide target;
     if (!widen(path, target)) {
         noteError(reason, GetLastError());
@@ -202,25 +301,23 @@ bool append(const char *path, Writer write, const report::Report &report, Reason
     OVERLAPPED whole{};
     LARGE_INTEGER before{};
     LARGE_INTEGER zero{};
-    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0 ||
-        SetFilePointerEx(handle, zero, &before, FILE_END) == 0) {
-        noteError(reason, GetLastError());
+    if (!lockLog(handle, whole, path, wait, reason)) {
         CloseHandle(handle);
         return false;
     }
-    // A last line without its line end (from another writer) would take
-    // this report into it: end it first.
-    char last = '\n';
-    DWORD read = 0;
-    LARGE_INTEGER lastByte{};
-    lastByte.QuadPart = before.QuadPart - 1;
-    const bool endLine =
-        before.QuadPart > 0 && SetFilePointerEx(handle, lastByte, nullptr, FILE_BEGIN) != 0 &&
-        ReadFile(handle, &last, 1, &read, nullptr) != 0 && read == 1 && last != '\n';
+    if (SetFilePointerEx(handle, zero, &before, FILE_END) == 0 || !mendEnd(handle, before)) {
+        noteError(reason, GetLastError());
+        UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(handle);
+        return false;
+    }
     SetFilePointerEx(handle, before, nullptr, FILE_BEGIN);
     std::FILE *file = streamOf(handle);
-    if (file != nullptr && endLine) {
-        static_cast<void>(std::fputc('\n', file));
+    // The whole line in the stream's buffer, and out in one write when it
+    // is flushed: a writer killed between two writes left half a line.
+    static char line[1 << 20];
+    if (file != nullptr) {
+        static_cast<void>(std::setvbuf(file, line, _IOFBF, sizeof line));
     }
     const bool written = file != nullptr && writeAll(file, handle, write, report);
     const DWORD error = GetLastError();

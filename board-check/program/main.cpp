@@ -2,6 +2,7 @@
 // counter and its analog loop, names each fault it finds, and leaves what
 // its checks drive at rest: ports as inputs, analog outputs at 0 V.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board_lock.h"
@@ -42,6 +43,40 @@ platform::LibraryError identify(const command_line::Options &options, report::Re
 // written.
 void putPath(const char *path) { report_format::putShown(stderr, path, std::strlen(path)); }
 
+void sayWaiting(const char *path, int giveUpAfterMs) {
+    static_cast<void>(std::fputs("board-check: another program holds the lock of ", stderr));
+    putPath(path);
+    static_cast<void>(std::fprintf(stderr, "; waiting up to %d s\n", giveUpAfterMs / 1000));
+}
+
+// How long --append waits for its log's lock.
+report_file::LogWait logWait{.waiting = sayWaiting};
+
+// DIO_APPEND_TIMEOUT, the seconds --append waits for its log's lock before
+// it gives up: a whole number from 1 to 3600, written as the options' are.
+bool readAppendTimeout(report_file::LogWait &wait) {
+    const char *text = std::getenv("DIO_APPEND_TIMEOUT");
+    if (text == nullptr) {
+        return true;
+    }
+    int seconds = 0;
+    bool good = text[0] >= '1' && text[0] <= '9';
+    for (const char *c = text; good && *c != '\0'; ++c) {
+        good = *c >= '0' && *c <= '9' && (seconds = seconds * 10 + (*c - '0')) <= 3600;
+    }
+    if (!good) {
+        static_cast<void>(
+            std::fputs("board-check: DIO_APPEND_TIMEOUT must be a whole number of "
+                       "seconds from 1 to 3600, not \"",
+                       stderr));
+        report_format::putShown(stderr, text, std::strlen(text));
+        static_cast<void>(std::fputs("\"\n", stderr));
+        return false;
+    }
+    wait.giveUpAfterMs = seconds * 1000;
+    return true;
+}
+
 // Each report file asked for; false when any could not be written, each
 // such one with its message.
 bool writeFiles(const command_line::Options &options, const report::Report &report) {
@@ -52,8 +87,9 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
         if (path == nullptr) {
             continue;
         }
-        const bool done = form.appends ? report_file::append(path, form.write, report, reason)
-                                       : report_file::writeWhole(path, form.write, report, reason);
+        const bool done = form.appends
+                              ? report_file::append(path, form.write, report, logWait, reason)
+                              : report_file::writeWhole(path, form.write, report, reason);
         if (!done) {
             static_cast<void>(std::fprintf(stderr, "board-check: could not %s the %s to ",
                                            form.appends ? "add" : "write", form.what));
@@ -104,6 +140,9 @@ int main(int argc, char **argv) {
             return kUsageError;
         case command_line::Action::Run:
             break;
+    }
+    if (options.appendFile != nullptr && !readAppendTimeout(logWait)) {
+        return kUsageError;
     }
 
     const modes::Program program{

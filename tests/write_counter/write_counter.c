@@ -1,11 +1,15 @@
 /* Preloaded into a program under test, counts its write() calls to a
  * terminal and, at exit, writes "CALLS BYTES LONGER" to the file named by
  * WRITE_COUNTER_LOG: the calls, the bytes they carried, and the calls that
- * carried more than one byte. */
+ * carried more than one byte. With WRITE_COUNTER_KILL_AFTER naming a file,
+ * the program is killed (SIGKILL) right after its first write() to that
+ * file, as a power cut or a kill -9 would end it there. */
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 typedef ssize_t (*WriteFunction)(int, const void *, size_t);
@@ -28,7 +32,15 @@ ssize_t write(int fd, const void *buffer, size_t count) {
         bytes += (long)count;
         longer += count > 1 ? 1 : 0;
     }
-    return realWrite(fd, buffer, count);
+    const ssize_t written = realWrite(fd, buffer, count);
+    const char *killAfter = getenv("WRITE_COUNTER_KILL_AFTER");
+    struct stat target;
+    struct stat file;
+    if (killAfter != NULL && stat(killAfter, &target) == 0 && fstat(fd, &file) == 0 &&
+        target.st_dev == file.st_dev && target.st_ino == file.st_ino) {
+        (void)raise(SIGKILL);
+    }
+    return written;
 }
 
 __attribute__((destructor)) static void report(void) {

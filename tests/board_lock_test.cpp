@@ -3,6 +3,7 @@
 // makes no call and says who holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -205,7 +207,7 @@ TEST_F(BoardLock, ASecondProgramMakesNoCallAndNamesTheHolder) {
         run::Arguments arguments;
     } cases[] = {
         {"dio-test", kDioTest, {}},
-        {"board-check", kBoardCheck, {"all", "--json"}},
+        {"board-check", kBoardCheck, {"all"}},
         {"board-check", kBoardCheck, {"--board", "0"}},
     };
     for (const auto &c : cases) {
@@ -219,23 +221,6 @@ TEST_F(BoardLock, ASecondProgramMakesNoCallAndNamesTheHolder) {
         EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
     }
 
-    // The record of the run that holds the board stays as it was.
-    const std::string json = locks.path + "/report.json";
-    const std::string lines = locks.path + "/runs.jsonl";
-    {
-        std::FILE *earlier = std::fopen(lines.c_str(), "w");
-        ASSERT_NE(earlier, nullptr);
-        std::fputs("{\"earlier\": true}\n", earlier);
-        std::fclose(earlier);
-    }
-    const run::Result refused =
-        run::program(kBoardCheck, fakeScoped(), run::Terminal::None,
-                     {"--json-file", json, "--append", lines, "--junit", json + ".xml"});
-    EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(access(json.c_str(), F_OK), -1) << "a report file was written";
-    EXPECT_EQ(access((json + ".xml").c_str(), F_OK), -1) << "a JUnit file was written";
-    EXPECT_EQ(readFile(lines), "{\"earlier\": true}\n");
-
     // Another board is free; help asks for no board.
     const run::Result other =
         run::program(kBoardCheck, scoped(), run::Terminal::None, {"--board", "1", "--json"});
@@ -244,6 +229,78 @@ TEST_F(BoardLock, ASecondProgramMakesNoCallAndNamesTheHolder) {
     const run::Result help = run::program(kBoardCheck, scoped(), run::Terminal::None, {"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     close(held);
+}
+
+// A run refused the board still writes every record asked for, so that CI
+// sees a failure rather than a missing file: the result error, the refusal
+// as its error, no check, and no call. Each file replaces the earlier one
+// whole, and the log gets its line.
+TEST_F(BoardLock, ARefusedRunWritesEveryRecordAskedFor) {
+    for (const int board : {0, 3}) {
+        SCOPED_TRACE(board);
+        const int held = holdLock(board, scope);
+        ASSERT_GE(held, 0) << std::strerror(errno);
+        const run::TempDir records;
+        const std::string json = records.path + "/run.json";
+        const std::string junit = records.path + "/run.xml";
+        const std::string html = records.path + "/run.html";
+        const std::string lines = records.path + "/runs.jsonl";
+        for (const std::string &path : {json, junit, html}) {
+            std::ofstream(path) << "earlier\n";
+        }
+        std::ofstream(lines) << "{\"earlier\": true}\n";
+
+        const run::Result result = run::program(
+            kBoardCheck, fakeScoped(), run::Terminal::None,
+            {"all", "--board", std::to_string(board), "--serial", "SN-7", "--station", "bench-2",
+             "--json", "--json-file", json, "--junit", junit, "--html", html, "--append", lines});
+        close(held);
+        const std::string refusal = "board " + std::to_string(board) +
+                                    " is in use by another program (process " +
+                                    std::to_string(getpid()) + ")";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, "board-check: " + refusal + "\n");
+        EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
+
+        // The record: who and what, no library loaded, no check.
+        const std::string record = readFile(json);
+        const std::regex expected(
+            R"(\{"format": 3, "version": "1\.0\.0", "started": "[-0-9T:]{19}Z", )"
+            R"("serial": "SN-7", "station": "bench-2", "operator": null, "board": )" +
+            std::to_string(board) +
+            R"(, "library": null, "simulated": false, "repeat": 1, "passes": 0, )"
+            R"("result": "error", )"
+            R"("error": ")" +
+            std::regex_replace(refusal, std::regex(R"([()])"), R"(\$&)") +
+            R"(", "duration_s": 0\.000000, "checks": \[\]\}\n)");
+        EXPECT_TRUE(std::regex_match(record, expected)) << record;
+        EXPECT_EQ(result.standardOutput, record) << "--json shows the same record";
+        EXPECT_EQ(readFile(lines), "{\"earlier\": true}\n" + record);
+
+        const std::string xml = readFile(junit);
+        EXPECT_NE(xml.find(R"(<testsuites name="board-check" tests="1" failures="0" errors="1" )"
+                           R"(skipped="0")"),
+                  std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find(R"(<testcase name="board" )"), std::string::npos) << xml;
+        EXPECT_NE(xml.find(R"(<error type="board-in-use" message=")" + refusal + "\">" + refusal +
+                           "</error>"),
+                  std::string::npos)
+            << xml;
+        const std::string page = readFile(html);
+        EXPECT_NE(page.find(R"(<span id="result" class="error">ERROR</span>)"), std::string::npos)
+            << page;
+        EXPECT_NE(page.find("<td id=\"error\">" + refusal + "</td>"), std::string::npos) << page;
+
+        // Renamed into place: nothing else is left in the folder.
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(records.path)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left,
+                  (std::vector<std::string>{"run.html", "run.json", "run.xml", "runs.jsonl"}));
+    }
 }
 
 // dio-test slowed by the recording library holds the board while
@@ -409,6 +466,19 @@ TEST_F(BoardLock, AScopeTooLongForTheNameIsRefused) {
                       "for the lock's name (106 bytes at most, dio-board-N- included)\n");
         EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
     }
+    // board-check's record says so, as an error of the lock.
+    const std::string junit = locks.path + "/run.xml";
+    const run::Result recorded =
+        run::program(kBoardCheck, withFake({{"DIO_LOCK_DIR", longest + "s"}}), run::Terminal::None,
+                     {"--junit", junit});
+    EXPECT_EQ(recorded.exitStatus, 1);
+    EXPECT_NE(readFile(junit).find(
+                  "<error type=\"lock-error\" message=\"cannot lock board 0 against other "
+                  "programs: DIO_LOCK_DIR is too long for the lock&apos;s name (106 "
+                  "bytes at most, dio-board-N- included)\">"),
+              std::string::npos)
+        << readFile(junit);
+    EXPECT_TRUE(readLog(logPath).empty()) << "no library call";
 }
 
 // Started with its standard streams closed, a program keeps the lock above

@@ -1,10 +1,10 @@
-// The tables of modes and of report forms. Of modes: its rows in the order of Mode, every option a row
-// names one of kOptions, and main's start of a row taking only what the row
-// says it needs: a row that needs no console and no board (as a summary of
-// earlier records would) opens no console, takes no lock and loads no
-// library.
+// The tables of modes and of report forms. Of modes: its rows in the order of Mode, every option a
+// row names one of kOptions, and main's start of a row taking only what the row says it needs: a
+// row that needs no console and no board (as a summary of earlier records would) opens no console,
+// takes no lock and loads no library.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,15 +68,26 @@ bool openConsole() {
     asked.emplace_back("console");
     return consoleOpens;
 }
-bool lock(int board) {
+void label(const command_line::Options & /*options*/, report::Report & /*report*/) {
+    asked.emplace_back("label");
+}
+bool lock(int board, modes::Refused &refused) {
     asked.push_back("lock " + std::to_string(board));
+    if (!lockTaken) {
+        refused.refusal = report::Refusal::BoardInUse;
+        std::snprintf(refused.why.data(), refused.why.size(), "board %d is held", board);
+    }
     return lockTaken;
 }
-platform::LibraryError identify(const command_line::Options & /*options*/,
-                                report::Report & /*report*/) {
+platform::LibraryError identify(report::Report & /*report*/) {
     asked.emplace_back("library");
     return {};
 }
+bool writeFiles(const command_line::Options & /*options*/, const report::Report &report) {
+    asked.push_back(std::string("files of ") + report.error.data());
+    return true;
+}
+void pauseIfOwnConsole(bool /*json*/, bool /*noPause*/) { asked.emplace_back("pause"); }
 int run(const command_line::Options & /*options*/, report::Report & /*report*/,
         const modes::Program & /*program*/) {
     asked.emplace_back("run");
@@ -100,6 +111,9 @@ protected:
     report::Report report;
     const modes::Program program{
         .openConsole = openConsole,
+        .writeFiles = writeFiles,
+        .pauseIfOwnConsole = pauseIfOwnConsole,
+        .label = label,
         .lock = lock,
         .identify = identify,
     };
@@ -114,12 +128,21 @@ TEST_F(ModeStart, ARowThatNeedsNeitherConsoleNorBoardOnlyRuns) {
 TEST_F(ModeStart, ARowThatNeedsTheBoardLocksItAndLoadsTheLibraryFirst) {
     const ModeRow checks{.board = true, .run = run};
     EXPECT_EQ(start(checks), 42);
-    EXPECT_EQ(asked, (std::vector<std::string>{"lock 3", "library", "run"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"label", "lock 3", "library", "run"}));
 
+    // Refused the board: its message, and the records asked for saying
+    // why; no library loaded, nothing run.
     asked.clear();
     lockTaken = false;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(start(checks), 1) << "another program holds the board";
-    EXPECT_EQ(asked, (std::vector<std::string>{"lock 3"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "board-check: board 3 is held\n");
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"label", "lock 3", "files of board 3 is held", "pause"}));
+    EXPECT_EQ(report.result, report::Verdict::Error);
+    EXPECT_EQ(report.refusal, report::Refusal::BoardInUse);
+    EXPECT_EQ(report.board, 3);
+    EXPECT_EQ(report.checkCount, 0);
 }
 
 TEST_F(ModeStart, ARowThatNeedsAConsoleWithoutOneSaysItsMessageAndExits2) {
@@ -134,7 +157,7 @@ TEST_F(ModeStart, ARowThatNeedsAConsoleWithoutOneSaysItsMessageAndExits2) {
     asked.clear();
     consoleOpens = true;
     EXPECT_EQ(start(screen), 42);
-    EXPECT_EQ(asked, (std::vector<std::string>{"console", "lock 3", "library", "run"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"console", "label", "lock 3", "library", "run"}));
 }
 
 }  // namespace

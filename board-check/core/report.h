@@ -20,6 +20,10 @@ constexpr int kChecks = 3;
 // NotRun: the run ended, by a stop or an error, before the check began.
 enum class Verdict { Pass, Fault, Error, Stopped, NotRun };
 
+// Why a run could not start: its library cannot answer, another program
+// holds the board, or the board's lock could not be made.
+enum class Refusal { Library, BoardInUse, Lock };
+
 enum class Kind {
     Wiring,             // a digital fault, in `wiring`
     WiringAmbiguous,    // several explanations fit: the check's `diagnosis` lists them
@@ -133,7 +137,9 @@ constexpr int kMaxPath = 4096;
 // 64 characters of up to 4 bytes each, and the terminating 0.
 constexpr int kMaxLabel = 64 * 4 + 1;
 using Label = std::array<char, kMaxLabel>;
-constexpr int kMaxError = 64;
+// Room for why a run could not start: the board's lock, with the system's
+// reason, takes the most.
+constexpr int kMaxError = 256;
 
 struct Report {
     // Who and what was tested: UTF-8, empty when not known.
@@ -145,8 +151,10 @@ struct Report {
     std::int64_t durationUs = 0;  // the whole run
     int board = 0;
     std::array<char, kMaxPath> library{};  // UTF-8 path; empty when not known
-    // Why no check could run, such as "cbw32.dll not found"; empty when they could.
+    // Why no check could run, such as "cbw32.dll not found" or "board 0 is in
+    // use by another program (process 4242)"; empty when they could.
     std::array<char, kMaxError> error{};
+    Refusal refusal = Refusal::Library;  // with `error`: what refused the run
     bool simulated = false;
     int repeat = 1;  // the pass limit; 0: none (a soak run without --repeat)
     double toleranceMv = 20.0;

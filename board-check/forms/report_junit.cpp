@@ -1,7 +1,7 @@
 // The report as JUnit XML, as CI systems read it: one testsuite named
 // board-check, one testcase a check. A fault is a failure whose message is
-// the first sentence and whose text is all of them; a library error is an
-// error; a check that never ran is skipped.
+// the first sentence and whose text is all of them; a library error, or a
+// run refused the board, is an error; a check that never ran is skipped.
 #include <algorithm>
 #include <cstddef>
 
@@ -23,6 +23,18 @@ struct Counts {
     int errors = 0;
     int skipped = 0;
 };
+
+const char *errorType(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::BoardInUse:
+            return "board-in-use";
+        case Refusal::Lock:
+            return "lock-error";
+        case Refusal::Library:
+            break;
+    }
+    return "library-error";
+}
 
 Counts countOf(const Report &report) {
     Counts counts;
@@ -243,10 +255,14 @@ void writeJunit(std::FILE *out, const Report &report) {
         put(out, "</error>\n    </testcase>\n");
     }
     if (report.error[0] != '\0') {
-        put(out, "    <testcase name=\"library\" classname=\"");
+        // The library that cannot answer, or the board that cannot be had.
+        put(out, "    <testcase name=\"");
+        put(out, report.refusal == Refusal::Library ? "library" : "board");
+        put(out, "\" classname=\"");
         putClassname(out, report);
-        put(out, "\" time=\"0.000000\">\n");
-        put(out, "      <error type=\"library-error\"");
+        put(out, "\" time=\"0.000000\">\n      <error type=\"");
+        put(out, errorType(report.refusal));
+        put(out, "\"");
         putAttribute(out, "message", report.error.data());
         put(out, ">");
         putEscaped(out, report.error);

@@ -32,6 +32,21 @@ const char *atRestText(const report::Report &report) {
                   : "the board is at rest (ports as inputs).";
 }
 
+// A run that cannot start: one message, and every report asked for, with
+// the result error and `error` saying why.
+int refuse(const command_line::Options &options, report::Report &report, const Program &program,
+           report::Refusal refusal, const char *message, const char *error) {
+    static_cast<void>(std::fprintf(stderr, "board-check: %s\n", message));
+    runner::refuse(options, report, refusal, error);
+    if (options.json) {
+        report::writeJson(stdout, report);
+        static_cast<void>(wroteStandardOutput("the report"));
+    }
+    static_cast<void>(program.writeFiles(options, report));
+    program.pauseIfOwnConsole(options.json, options.noPause);
+    return 1;
+}
+
 }  // namespace
 
 // Only the calls that put it at rest, succeeding, make it so: when they
@@ -88,23 +103,20 @@ int start(const command_line::ModeRow &mode, const command_line::Options &option
         return kUsageError;
     }
     if (mode.board) {
-        // Before anything touches the board or a report file: a second
-        // program leaves the running one's board and record alone.
-        if (!program.lock(options.board)) {
-            return 1;
+        program.label(options, report);
+        // Before anything touches the board: a second program leaves the
+        // running one's board alone, and its records say why, so that CI
+        // sees a failure rather than a missing file. Not even the library
+        // is loaded.
+        Refused refused;
+        if (!program.lock(options.board, refused)) {
+            return refuse(options, report, program, refused.refusal, refused.why.data(),
+                          refused.why.data());
         }
-        const platform::LibraryError library = program.identify(options, report);
+        const platform::LibraryError library = program.identify(report);
         if (library.error[0] != '\0') {
-            // No check can run: one message, and the reports asked for, saying why.
-            static_cast<void>(std::fprintf(stderr, "board-check: %s\n", library.message.data()));
-            runner::refuse(options, report, library.error.data());
-            if (options.json) {
-                report::writeJson(stdout, report);
-                static_cast<void>(wroteStandardOutput("the report"));
-            }
-            static_cast<void>(program.writeFiles(options, report));
-            program.pauseIfOwnConsole(options.json, options.noPause);
-            return 1;
+            return refuse(options, report, program, report::Refusal::Library,
+                          library.message.data(), library.error.data());
         }
     }
     return mode.run(options, report, program);

@@ -4,6 +4,7 @@
 #ifndef BOARD_CHECK_PROGRAM_H
 #define BOARD_CHECK_PROGRAM_H
 
+#include <array>
 #include <cstdio>
 
 #include "command_line.h"
@@ -13,6 +14,12 @@
 #include "watch.h"
 
 namespace modes {
+
+// Why a run cannot have its board: what refused it, and one sentence.
+struct Refused {
+    report::Refusal refusal = report::Refusal::Lock;
+    std::array<char, report::kMaxError> why{};
+};
 
 struct Program {
     // The screen of watch and hold, and their keys.
@@ -30,18 +37,18 @@ struct Program {
     bool (*writeFiles)(const command_line::Options &options,
                        const report::Report &report) = nullptr;
     void (*pauseIfOwnConsole)(bool json, bool noPause) = nullptr;
-    // The board: one program at a time on it, with its message when
-    // another holds it; who and what is tested, and why the library cannot
-    // answer, if it cannot. (Stop requests are caught before the command
-    // line is read.)
-    bool (*lock)(int board) = nullptr;
-    platform::LibraryError (*identify)(const command_line::Options &options,
-                                       report::Report &report) = nullptr;
+    // Who and what is tested; the board, one program at a time on it, or
+    // false with why not; the library, and why it cannot answer, if it
+    // cannot. (Stop requests are caught before the command line is read.)
+    void (*label)(const command_line::Options &options, report::Report &report) = nullptr;
+    bool (*lock)(int board, Refused &refused) = nullptr;
+    platform::LibraryError (*identify)(report::Report &report) = nullptr;
 };
 
 // Runs `mode`: its console opened, or exit status 2 with its message; its
-// board locked and its library found, or the reports asked for saying why;
-// then its run. The exit status.
+// board locked and its library found, or exit status 1 with one message and
+// every report asked for saying why, and no call made; then its run. The
+// exit status.
 int start(const command_line::ModeRow &mode, const command_line::Options &options,
           report::Report &report, const Program &program);
 

@@ -25,9 +25,8 @@ void copyLabel(report::Label &label, const char *text) {
     }
 }
 
-// Who and what is tested, before the first call; why the library cannot
-// answer, if it cannot.
-platform::LibraryError identify(const command_line::Options &options, report::Report &report) {
+// Who and what is tested, before the first call.
+void label(const command_line::Options &options, report::Report &report) {
     copyLabel(report.serial, options.serial);
     copyLabel(report.operatorName, options.operatorName);
     if (options.station != nullptr) {
@@ -36,6 +35,10 @@ platform::LibraryError identify(const command_line::Options &options, report::Re
         platform::hostName(report.station);
     }
     report.version = BOARD_CHECK_VERSION;
+}
+
+// Why the library cannot answer, if it cannot.
+platform::LibraryError identify(report::Report &report) {
     return platform::identifyLibrary(report.library, report.simulated);
 }
 
@@ -108,7 +111,16 @@ void drawOnConsole(void * /*context*/, const char *text, int rows) {
 
 char keyOnConsole(void * /*context*/, int waitMs) { return terminal::readKey(waitMs); }
 
-bool lockBoard(int board) { return board_lock::takeOrSay("board-check", board); }
+bool lockBoard(int board, modes::Refused &refused) {
+    const board_lock::Lock lock = board_lock::take(board);
+    if (lock.outcome == board_lock::Outcome::Taken) {
+        return true;
+    }
+    refused.refusal = lock.outcome == board_lock::Outcome::InUse ? report::Refusal::BoardInUse
+                                                                 : report::Refusal::Lock;
+    board_lock::describe(lock, board, refused.why.data(), refused.why.size());
+    return false;
+}
 
 }  // namespace
 
@@ -156,6 +168,7 @@ int main(int argc, char **argv) {
         .signalName = platform::signalName,
         .writeFiles = writeFiles,
         .pauseIfOwnConsole = platform::pauseIfOwnConsole,
+        .label = label,
         .lock = lockBoard,
         .identify = identify,
     };

@@ -88,9 +88,11 @@ void begin(const command_line::Options &options, report::Report &report) {
 
 }  // namespace
 
-void refuse(const command_line::Options &options, report::Report &report, const char *error) {
+void refuse(const command_line::Options &options, report::Report &report, report::Refusal refusal,
+            const char *error) {
     begin(options, report);
     report.result = report::Verdict::Error;
+    report.refusal = refusal;
     static_cast<void>(std::snprintf(report.error.data(), report.error.size(), "%s", error));
 }
 

@@ -40,7 +40,8 @@ Ending run(const command_line::Options &options, report::Report &report,
 
 // Fills `report` as a run that could not start: no check, the result
 // error, and `error` saying why.
-void refuse(const command_line::Options &options, report::Report &report, const char *error);
+void refuse(const command_line::Options &options, report::Report &report, report::Refusal refusal,
+            const char *error);
 
 // 0 every check passed, 3 a fault, 1 a failed call (it outranks a fault),
 // 128 + the signal when stopped, and 1 when the board could not be put back

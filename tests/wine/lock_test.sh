@@ -2,7 +2,8 @@
 # One program per board under Wine: dio-test.exe, slowed by the recording
 # cbw32.dll, holds board 0 while board-check.exe and a second dio-test.exe
 # try it. Each of those says the board is in use, exits 1 and makes no
-# call; once the holder has finished, board-check.exe runs.
+# call, board-check.exe writing the records asked for all the same; once
+# the holder has finished, board-check.exe runs.
 #
 #   lock_test.sh WINE_RUN FAKE_RUN_DIR SIM_RUN_DIR
 set -euo pipefail
@@ -39,6 +40,19 @@ echo "board-check.exe while board 0 is held: exit status $status; $shown"
 [ "$status" = 1 ] || fail "board-check.exe exited $status, expected 1"
 [ "$shown" = "board-check: $expected" ] || fail "board-check.exe said '$shown'"
 [ -s "$sim_dir/stdout.txt" ] && fail "board-check.exe wrote a report"
+
+# Refused, it still writes the records asked for, saying why (Windows names
+# no holder).
+rm -f "$sim_dir/refused.json" "$sim_dir/refused.xml"
+status=0
+(cd "$sim_dir" && setsid "$wine_run" board-check.exe --json-file refused.json \
+    --junit refused.xml < /dev/null > /dev/null 2>&1) || status=$?
+[ "$status" = 1 ] || fail "board-check.exe with records exited $status, expected 1"
+grep -q "\"result\": \"error\", \"error\": \"$expected\", " "$sim_dir/refused.json" 2>/dev/null ||
+    fail "the refused run's JSON record: $(cat "$sim_dir/refused.json" 2>&1)"
+grep -q "<error type=\"board-in-use\" message=\"$expected\">" "$sim_dir/refused.xml" 2>/dev/null ||
+    fail "the refused run's JUnit record: $(cat "$sim_dir/refused.xml" 2>&1)"
+rm -f "$sim_dir/refused.json" "$sim_dir/refused.xml"
 
 status=0
 (cd "$fake_dir" && setsid env FAKE_CBW32_LOG=second.log "$wine_run" dio-test.exe \

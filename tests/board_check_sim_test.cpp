@@ -452,7 +452,8 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "ports, and port B's lines are held at 0x55 from outside."}},
         {"two open wires read like a short with a stuck line",
          {.faults = "wire1:open,wire2:open"},
-         {"The readings fit any of 3 explanations, and cannot tell which is on the board:",
+         {"The readings of wires 1 and 2 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 1 and 2 read alike.",
           "1. Line A1 or B1 is stuck low. + Wires 1 and 2 are shorted together.",
           "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
           "low, or wire 1 is open (on inputs that read low when undriven). + Wire 2 reads low "
@@ -467,7 +468,8 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "Wires 3 and 4 are crossed: A3 reaches B4, and A4 reaches B3."}},
         {"three faults on three wires: told wire by wire",
          {.faults = "wire1:open,wire4:open,A6:stuck=1"},
-         {"No one or two faults explain what the wires read; wire by wire:"}},
+         {"Wires 1, 4 and 6 read what no set of faults the diagnosis tries explains; wires 1 and "
+          "4 read alike. One pass read this: --repeat or watch shows whether it changes."}},
     };
     for (const StoryCase &c : cases) {
         SCOPED_TRACE(c.name);

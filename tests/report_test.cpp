@@ -400,6 +400,9 @@ report::Report ambiguous() {
     diagnosis.alternatives[1].faults[1] = wiringOf(WireKind::StuckLow, {2});
     diagnosis.alternatives[1].faults[1].causes = digital::kWireOpen;
     diagnosis.alternatives[1].faults[1].kind = WireKind::Open;
+    // What every one of them reads: wires 1 and 2 low both ways.
+    diagnosis.aToB = {0x00, 0x49, 0x91, 0x20, 0x38, 0xC0, 0xF9};
+    diagnosis.bToA = diagnosis.aToB;
     return r;
 }
 
@@ -563,18 +566,22 @@ const std::vector<Case> &textCases() {
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
-         "  No one or two faults explain what the wires read; wire by wire:\n"
-         "    Wire 1: line B1 reads low when port A drives 0x4B; line A1 reads high when port B "
-         "drives 0x95, 0x38 or 0xC0, and low when it drives 0x26.\n"
-         "    Wire 4: line B4 reads high when port A drives 0x26, and low when it drives 0x95; "
-         "line A4 reads high when port B drives 0x00, 0x4B or 0xC0, and low when it drives 0x38 "
-         "or 0xFF.\n"
+         "  Wires 1 and 4 read what no set of faults the diagnosis tries explains. One pass "
+         "read this: --repeat or watch shows whether it changes.\n"
+         "    Wire 1: line B1 reads low when port A drives pattern 2 (0x4B); line A1 reads high "
+         "when port B drives patterns 3 (0x95), 5 (0x38) or 6 (0xC0), and low when it drives "
+         "pattern 4 (0x26).\n"
+         "    Wire 4: line B4 reads high when port A drives pattern 4 (0x26), and low when it "
+         "drives pattern 3 (0x95); line A4 reads high when port B drives patterns 1 (0x00), 2 "
+         "(0x4B) or 6 (0xC0), and low when it drives patterns 5 (0x38) "
+         "or 7 (0xFF).\n"
          "result: FAULT in 123.5 ms\n"},
         {"ambiguous", ambiguous,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
          "digital: FAULT, 36 calls in 36.5 ms\n"
-         "  The readings fit any of 2 explanations, and cannot tell which is on the board:\n"
+         "  The readings of wires 1 and 2 fit any of 2 explanations, and cannot tell which is "
+         "on the board; wires 1 and 2 read alike.\n"
          "    1. Line A1 or B1 is stuck low.\n"
          "       Wires 1 and 2 are shorted together.\n"
          "    2. Line A1 or B1 is stuck low, or wire 1 is open (on inputs that read low when "
@@ -1156,8 +1163,9 @@ TEST(ReportJson, WritesEachFault) {
          {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], "
           "\"driven\": [0, 75, 149, 38, 56, 192, 255], "
           "\"read_a_to_b\": [0, 73, 133, 54, 56, 192, 255], "
-          "\"read_b_to_a\": [16, 91, 151, 36, 42, 210, 239], \"passes\": 1, \"text\": \"No one "
-          "or two faults explain what the wires read; wire by wire:\"}"}},
+          "\"read_b_to_a\": [16, 91, 151, 36, 42, 210, 239], \"passes\": 1, \"text\": \"Wires 1 "
+          "and 4 read what no set of faults the diagnosis tries explains. One pass read this: "
+          "--repeat or watch shows whether it changes.\"}"}},
         {"ambiguous",
          ambiguous,
          {"\"faults\": [{\"kind\": \"ambiguous\", \"alternatives\": [[{\"kind\": "
@@ -1168,8 +1176,9 @@ TEST(ReportJson, WritesEachFault) {
           "\"stuck-low\", "
           "\"wires\": [1], \"direction\": \"both\", ",
           "{\"kind\": \"open\", \"wires\": [2], \"direction\": \"both\", \"text\": \"Wire 2 "
-          "is open between A2 and B2.\"}]], \"passes\": 1, \"text\": \"The readings fit any of 2 "
-          "explanations, and cannot tell which is on the board:\"}"}},
+          "is open between A2 and B2.\"}]], \"passes\": 1, \"text\": \"The readings of wires 1 "
+          "and 2 fit any of 2 explanations, and cannot tell which is on the board; wires 1 and 2 "
+          "read alike.\"}"}},
         {"nothing driven",
          [] { return nothingDriven(0xFF); },
          {"{\"kind\": \"nothing-driven\", \"wires\": [0, 1, 2, 3, 4, 5, 6, 7], \"direction\": "
@@ -2086,8 +2095,9 @@ TEST(ReportHtml, TheRecordServesAQualityEngineer) {
                          "Line A1 or B1 is stuck low, or wire 1 is open (on inputs that read low "
                          "when undriven).Wire 2 is open between A2 and B2."}))
         << explanations;
-    EXPECT_NE(html.find("<li>The readings fit any of 2 explanations, and cannot tell which is on "
-                        "the board:\n<ol class=\"explanations\">"),
+    EXPECT_NE(html.find("<li>The readings of wires 1 and 2 fit any of 2 explanations, and cannot "
+                        "tell which is on the board; wires 1 and 2 read alike.\n<ol "
+                        "class=\"explanations\">"),
               std::string::npos)
         << html;
     EXPECT_NE(shownText(elementWith(html, "id=\"signature\"")).find("Tested by"),
@@ -2127,10 +2137,68 @@ TEST(ReportText, TellsOfTheWiresLeftOutAndOfExplanationsNotShown) {
     report::Report more = ambiguous();
     more.checks[0].faults[0].moreAlternatives = true;
     more.checks[0].diagnosis.moreAlternatives = true;
-    EXPECT_NE(textOf(more).find("\n  The readings fit at least 2 explanations, and cannot tell "
-                                "which is on the board; 2 of them:\n"),
+    EXPECT_NE(textOf(more).find("\n  The readings of wires 1 and 2 fit at least 2 explanations, "
+                                "and cannot tell which is on the board (2 of them are listed); "
+                                "wires 1 and 2 read alike.\n"),
               std::string::npos)
         << textOf(more);
+}
+
+// An ambiguous or unexplained result names its wires and those that read
+// alike, never ending on a colon; one pass that fits nothing points to
+// more passes. Good readings with wires 1 and 2 low, and 4 and 6 high.
+TEST(ReportText, ADiagnosisThatNamesNoFaultNamesItsWires) {
+    constexpr digital::Readings kTwoPairs = {0x50, 0x59, 0xD1, 0x70, 0x78, 0xD0, 0xF9};
+    const struct {
+        const char *name;
+        report::Report (*make)();
+        digital::Readings read;
+        unsigned ignored;
+        int passes;
+        bool cycles;
+        const char *sentence;
+    } cases[] = {
+        {"unexplained, one pass", unexplained, kReadAToB, 0, 1, false,
+         "Wires 1 and 4 read what no set of faults the diagnosis tries explains. One pass read "
+         "this: --repeat or watch shows whether it changes."},
+        {"unexplained, three passes", unexplained, kReadAToB, 0, 3, false,
+         "Wires 1 and 4 read what no set of faults the diagnosis tries explains."},
+        {"unexplained, one watch cycle", unexplained, kReadAToB, 0, 1, true,
+         "Wires 1 and 4 read what no set of faults the diagnosis tries explains."},
+        {"unexplained, wire 4 left out as changing", unexplained, kReadAToB, 1U << 4U, 2, false,
+         "Wire 1 reads what no set of faults the diagnosis tries explains."},
+        {"unexplained, two pairs alike", unexplained, kTwoPairs, 0, 2, false,
+         "Wires 1, 2, 4 and 6 read what no set of faults the diagnosis tries explains; wires 1 "
+         "and 2 read alike, and wires 4 and 6."},
+        {"ambiguous, two pairs alike", ambiguous, kTwoPairs, 0, 1, false,
+         "The readings of wires 1, 2, 4 and 6 fit any of 2 explanations, and cannot tell which "
+         "is on the board; wires 1 and 2 read alike, and wires 4 and 6."},
+        {"ambiguous, a pair left out", ambiguous, kTwoPairs, 0x50, 1, false,
+         "The readings of wires 1 and 2 fit any of 2 explanations, and cannot tell which is on "
+         "the board; wires 1 and 2 read alike."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = c.make();
+        report::CheckResult &d = r.checks[0];
+        d.diagnosis.aToB = c.read;
+        d.diagnosis.bToA = c.read;
+        d.diagnosis.ignoredWires = c.ignored;
+        d.passes = c.passes;
+        d.faults[0].passes = c.passes;
+        d.cycles = c.cycles;
+        report::Fault &f = d.faults[0];
+        report_format::Text sentence;
+        sentences::faultSentence(sentence, f, d, r.toleranceMv);
+        EXPECT_EQ(std::string(sentence.bytes.data(), sentence.length), c.sentence);
+        // CI's one line says the same.
+        r.repeat = c.passes;
+        r.passes = c.passes;
+        const std::string xml = junitOf(r);
+        EXPECT_NE(xml.find(std::string("<failure type=\"fault\" message=\"") + c.sentence + "\">"),
+                  std::string::npos)
+            << xml;
+    }
 }
 
 // A one-way fault sharing its wire, and a port that reads nothing but one

@@ -296,23 +296,29 @@ void wiring(Text &t, const digital::Fault &fault) {
     t.put(".");
 }
 
-// "0x03", "0x03 or 0x0C", "0x03, 0x0C or 0xFF": the driven patterns in `mask`.
+// "pattern 2 (0x4B)", "patterns 2 (0x4B) or 7 (0xFF)": the driven patterns
+// in `mask`, numbered from 1 as the drawing's columns are, each with its
+// value.
 void patterns(Text &t, unsigned mask) {
     const int count = std::popcount(mask);
+    t.put(count == 1 ? "pattern " : "patterns ");
     int i = 0;
     for (std::size_t p = 0; p < digital::kPatterns; ++p) {
         if (((mask >> p) & 1U) != 0) {
             if (i > 0) {
                 t.put(i == count - 1 ? " or " : ", ");
             }
+            t.number(static_cast<long>(p) + 1);
+            t.put(" (");
             t.hex(digital::kDriven[p]);
+            t.put(")");
             ++i;
         }
     }
 }
 
-// One way of one wire: "line B3 reads high when port A drives 0x03, and
-// low when it drives 0xFF".
+// One way of one wire: "line B3 reads high when port A drives pattern 4
+// (0x26), and low when it drives pattern 7 (0xFF)".
 void misreadWay(Text &t, const digital::Readings &read, int wireNumber, const char *driver,
                 const char *reader) {
     const std::uint8_t wrong = digital::misread(read, wireNumber);
@@ -433,19 +439,109 @@ void outOfRange(Text &t, const report::Fault &fault, double toleranceMv) {
     t.put(" mV tolerance");
 }
 
-void ambiguous(Text &t, int count, bool more) {
-    if (more) {
-        // The search stopped counting: there may be more than those listed.
-        t.put("The readings fit at least ");
-        t.number(count);
-        t.put(" explanations, and cannot tell which is on the board; ");
-        t.number(count);
-        t.put(" of them:");
-        return;
+// "wire 4", "wires 1 and 2", "wires 1, 2 and 6": the wires of `bits`.
+void wireList(Text &t, unsigned bits) {
+    const int count = std::popcount(bits);
+    t.put(count == 1 ? "wire " : "wires ");
+    int shown = 0;
+    for (int n = 0; n < digital::kWires; ++n) {
+        if (((bits >> static_cast<unsigned>(n)) & 1U) != 0) {
+            if (shown > 0) {
+                t.put(shown == count - 1 ? " and " : ", ");
+            }
+            t.number(n);
+            ++shown;
+        }
     }
-    t.put("The readings fit any of ");
-    t.number(count);
-    t.put(" explanations, and cannot tell which is on the board:");
+}
+
+// Bit n: wire n read wrong either way and was not left out as changing.
+unsigned wrongWires(const digital::Diagnosis &d) {
+    unsigned wrong = 0;
+    for (int n = 0; n < digital::kWires; ++n) {
+        if (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0) {
+            wrong |= 1U << static_cast<unsigned>(n);
+        }
+    }
+    return wrong & ~d.ignoredWires;
+}
+
+// What wire n read at every pattern, both ways: 14 bits.
+unsigned readingsOf(const digital::Diagnosis &d, int n) {
+    unsigned bits = 0;
+    for (std::size_t p = 0; p < digital::kPatterns; ++p) {
+        bits |= ((static_cast<unsigned>(d.aToB[p]) >> static_cast<unsigned>(n)) & 1U) << p;
+        bits |= ((static_cast<unsigned>(d.bToA[p]) >> static_cast<unsigned>(n)) & 1U)
+                << (p + digital::kPatterns);
+    }
+    return bits;
+}
+
+// "; wires 1 and 2 read alike, and wires 4 and 6": the wrong wires that
+// read the same as another at every pattern both ways, which no reading
+// can tell apart.
+void readAlike(Text &t, const digital::Diagnosis &d, unsigned wrong) {
+    unsigned told = 0;
+    bool first = true;
+    for (int n = 0; n < digital::kWires; ++n) {
+        const unsigned bit = 1U << static_cast<unsigned>(n);
+        if ((wrong & bit) == 0 || (told & bit) != 0) {
+            continue;
+        }
+        unsigned alike = bit;
+        for (int m = n + 1; m < digital::kWires; ++m) {
+            const unsigned other = 1U << static_cast<unsigned>(m);
+            if ((wrong & other) != 0 && readingsOf(d, m) == readingsOf(d, n)) {
+                alike |= other;
+            }
+        }
+        told |= alike;
+        if (alike != bit) {
+            t.put(first ? "; " : ", and ");
+            wireList(t, alike);
+            if (first) {
+                t.put(" read alike");
+            }
+            first = false;
+        }
+    }
+}
+
+void ambiguous(Text &t, const report::Fault &fault, const digital::Diagnosis &d) {
+    const unsigned wrong = wrongWires(d);
+    t.put("The readings");
+    if (wrong != 0) {
+        t.put(" of ");
+        wireList(t, wrong);
+    }
+    // The search may stop counting: there may be more than those listed.
+    t.put(fault.moreAlternatives ? " fit at least " : " fit any of ");
+    t.number(fault.alternatives);
+    t.put(" explanations, and cannot tell which is on the board");
+    if (fault.moreAlternatives) {
+        t.put(" (");
+        t.number(fault.alternatives);
+        t.put(" of them are listed)");
+    }
+    readAlike(t, d, wrong);
+}
+
+void unexplained(Text &t, const report::CheckResult &check) {
+    const digital::Diagnosis &d = check.diagnosis;
+    const unsigned wrong = wrongWires(d);
+    if (wrong == 0) {
+        t.put("What the wires read no set of faults the diagnosis tries explains");
+    } else {
+        t.capitalize();
+        wireList(t, wrong);
+        t.put(std::popcount(wrong) == 1 ? " reads" : " read");
+        t.put(" what no set of faults the diagnosis tries explains");
+    }
+    readAlike(t, d, wrong);
+    // One pass cannot tell a steady fault from a wire that comes and goes.
+    if (check.passes == 1 && !check.cycles) {
+        t.put(". One pass read this: --repeat or watch shows whether it changes");
+    }
 }
 
 }  // namespace
@@ -489,11 +585,11 @@ void faultSentence(Out out, const report::Fault &fault, const report::CheckResul
             wiring(t, fault.wiring);
             return;
         case report::Kind::WiringAmbiguous:
-            ambiguous(t, fault.alternatives, fault.moreAlternatives);
-            return;
+            ambiguous(t, fault, check.diagnosis);
+            break;
         case report::Kind::WiringUnexplained:
-            t.put("No one or two faults explain what the wires read; wire by wire:");
-            return;
+            unexplained(t, check);
+            break;
         case report::Kind::Intermittent:
             intermittent(t, fault, check);
             break;

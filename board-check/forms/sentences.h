@@ -15,10 +15,11 @@ namespace sentences {
 void wiringSentence(report_format::Out out, const digital::Fault &fault);
 
 // Any fault of a check, with its period: wiring, intermittent, counter or
-// analog (`toleranceMv` for the analog ones). For an ambiguous diagnosis,
-// the line before its explanations (each explanation's faults have their
-// wiringSentence); for an unexplained one, the line before each wire's
-// misreadSentence. Without the "Intermittent: seen in ..." the writers add.
+// analog (`toleranceMv` for the analog ones). An ambiguous or unexplained
+// diagnosis names the wires that read wrong and those that read alike; the
+// text lists beneath it the explanations (each fault with its
+// wiringSentence), or each wire's misreadSentence. Without the
+// "Intermittent: seen in ..." the writers add.
 void faultSentence(report_format::Out out, const report::Fault &fault,
                    const report::CheckResult &check, double toleranceMv);
 

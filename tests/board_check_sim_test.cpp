@@ -13,6 +13,7 @@
 #include "report_writers.h"
 #include "runner.h"
 #include "sentences.h"
+#include "shared_sentences.h"
 #include "sim_fixture.h"
 #include "simboard.h"
 

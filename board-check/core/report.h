@@ -73,7 +73,7 @@ enum class Operation { None, DConfigPort, DOut, DIn, CIn32, CClear, AOut, AIn };
 struct Call {
     Operation operation = Operation::None;
     int board = 0;
-    int target = 0;  // the port's code, the counter or the channel
+    int target = 0;  // the port ('A' or 'B', else the layer's code), the counter or the channel
     long value = 0;  // DConfigPort: 1 output, 0 input; DOut, AOut: the value written
 };
 

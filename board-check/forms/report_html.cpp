@@ -23,6 +23,7 @@ namespace {
 using report_format::Out;
 using report_format::put;
 using report_format::putLong;
+using report_markup::putAttribute;
 using report_markup::putEscaped;
 
 constexpr const char *kStyle =
@@ -64,9 +65,9 @@ void putCoordinate(Out out, double value) { putFixed(out, value, 2); }
 void putRow(Out out, const char *name, const char *id) {
     put(out, "<tr><th>");
     put(out, name);
-    put(out, "</th><td id=\"");
-    put(out, id);
-    put(out, "\">");
+    put(out, "</th><td");
+    putAttribute(out, "id", id);
+    put(out, ">");
 }
 
 template <std::size_t Size>

@@ -14,6 +14,7 @@
 #include "report_format.h"
 #include "report_writers.h"
 #include "sentences.h"
+#include "shared_sentences.h"
 
 namespace report {
 

@@ -15,6 +15,7 @@ namespace {
 using report_format::Out;
 using report_format::put;
 using report_format::putLong;
+using report_markup::putAttribute;
 using report_markup::putEscaped;
 
 struct Counts {
@@ -70,19 +71,6 @@ Counts countOf(const Report &report) {
     return counts;
 }
 
-// ` name="value"`, the value escaped.
-void putAttribute(Out out, const char *name, const char *value, std::size_t length) {
-    put(out, " ");
-    put(out, name);
-    put(out, "=\"");
-    putEscaped(out, value, length);
-    put(out, "\"");
-}
-
-void putAttribute(Out out, const char *name, const char *value) {
-    putAttribute(out, name, value, std::strlen(value));
-}
-
 void putCounts(Out out, const Counts &counts, const Report &report) {
     put(out, " tests=\"");
     putLong(out, counts.tests);
@@ -97,32 +85,28 @@ void putCounts(Out out, const Counts &counts, const Report &report) {
     put(out, "\"");
 }
 
-template <std::size_t Size>
-void putProperty(Out out, const char *name, const std::array<char, Size> &value) {
-    if (value[0] == '\0') {
-        return;
-    }
-    put(out, "      <property name=\"");
-    put(out, name);
-    put(out, "\" value=\"");
-    putEscaped(out, value);
-    put(out, "\"/>\n");
+template <typename Value>
+void putProperty(Out out, const char *name, const Value &value) {
+    put(out, "      <property");
+    putAttribute(out, "name", name);
+    putAttribute(out, "value", value);
+    put(out, "/>\n");
 }
 
-void putProperty(Out out, const char *name, const char *value) {
-    put(out, "      <property name=\"");
-    put(out, name);
-    put(out, "\" value=\"");
-    putEscaped(out, value);
-    put(out, "\"/>\n");
+// A label or path, left out when it is empty.
+template <std::size_t Size>
+void putLabelProperty(Out out, const char *name, const std::array<char, Size> &value) {
+    if (value[0] != '\0') {
+        putProperty(out, name, value);
+    }
 }
 
 void putProperties(Out out, const Report &report) {
     put(out, "    <properties>\n");
-    putProperty(out, "serial", report.serial);
-    putProperty(out, "station", report.station);
-    putProperty(out, "operator", report.operatorName);
-    putProperty(out, "library", report.library);
+    putLabelProperty(out, "serial", report.serial);
+    putLabelProperty(out, "station", report.station);
+    putLabelProperty(out, "operator", report.operatorName);
+    putLabelProperty(out, "library", report.library);
     putProperty(out, "simulated", report.simulated ? "true" : "false");
     putProperty(out, "version", report.version);
     putProperty(out, "started", report_format::formatUtc(report.startedMs, true).data());
@@ -231,9 +215,7 @@ void writeJunit(std::FILE *out, const Report &report) {
     // Local time without a zone is what the schema allows; UTC it is.
     putAttribute(out, "timestamp", report_format::formatUtc(report.startedMs, false).data());
     if (report.station[0] != '\0') {
-        put(out, " hostname=\"");
-        putEscaped(out, report.station);
-        put(out, "\"");
+        putAttribute(out, "hostname", report.station);
     }
     put(out, ">\n");
     putProperties(out, report);

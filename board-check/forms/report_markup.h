@@ -1,5 +1,5 @@
-// What the XML and HTML forms share: text escaped for markup, and a check's
-// sentences taken from the text report, so that every form says the same.
+// What the XML and HTML forms share: text escaped for markup, attributes,
+// and a check's sentences as every form says them.
 #ifndef BOARD_CHECK_REPORT_MARKUP_H
 #define BOARD_CHECK_REPORT_MARKUP_H
 
@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "report_format.h"
-#include "report_writers.h"
+#include "shared_sentences.h"
 
 namespace report_markup {
 
@@ -76,35 +76,41 @@ void putEscaped(Out out, const std::array<char, Size> &text) {
     putEscaped(out, text.data(), static_cast<std::size_t>(end - text.begin()));
 }
 
-// A check's sentences, one a line without the text report's indent.
+// ` name="value"`, the value escaped; the name is the writer's own word.
+inline void putAttribute(Out out, const char *name, const char *value, std::size_t length) {
+    report_format::putChar(out, ' ');
+    report_format::put(out, name);
+    report_format::put(out, "=\"");
+    putEscaped(out, value, length);
+    report_format::putChar(out, '"');
+}
+
+inline void putAttribute(Out out, const char *name, const char *value) {
+    putAttribute(out, name, value, std::strlen(value));
+}
+
+template <std::size_t Size>
+void putAttribute(Out out, const char *name, const std::array<char, Size> &value) {
+    const auto *end = std::find(value.begin(), value.end(), '\0');
+    putAttribute(out, name, value.data(), static_cast<std::size_t>(end - value.begin()));
+}
+
+// A check's sentences, one a line without an indent, and without the last
+// line's end.
 struct Sentences {
     report_format::Text lines;
     std::size_t firstLength = 0;  // the first line's
 };
 
 inline Sentences sentencesOf(const report::CheckResult &check, const report::Report &report) {
-    report_format::Text indented;
-    report::writeCheckSentences(indented, check, report);
     Sentences sentences;
     report_format::Text &lines = sentences.lines;
-    bool lineStart = true;
-    for (std::size_t i = 0; i < indented.length; ++i) {
-        if (lineStart && indented.bytes[i] == ' ' && i + 1 < indented.length &&
-            indented.bytes[i + 1] == ' ') {
-            ++i;  // two spaces of indent
-            lineStart = false;
-            continue;
-        }
-        lineStart = indented.bytes[i] == '\n';
-        if (lineStart && sentences.firstLength == 0) {
-            sentences.firstLength = lines.length;
-        }
-        report_format::putChar(lines, indented.bytes[i]);
-    }
-    // Without its final newline.
+    report::writeCheckSentences(lines, check, report, "");
     if (lines.length > 0 && lines.bytes[lines.length - 1] == '\n') {
         lines.bytes[--lines.length] = '\0';
     }
+    const char *end = std::find(lines.bytes.data(), lines.bytes.data() + lines.length, '\n');
+    sentences.firstLength = static_cast<std::size_t>(end - lines.bytes.data());
     return sentences;
 }
 

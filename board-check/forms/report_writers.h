@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "report.h"
-#include "report_format.h"
 
 namespace report {
 
@@ -27,36 +26,6 @@ void writeJson(std::FILE *out, const Report &report);
 void writeJunit(std::FILE *out, const Report &report);
 // An HTML test record, one self-contained page.
 void writeHtml(std::FILE *out, const Report &report);
-
-// A library call and its arguments: "cbDConfigPort(board 0, port A,
-// input)".
-void writeCall(report_format::Out out, const Call &call);
-
-// The name of the simulated board's status code, or nullptr when it has none.
-const char *simulatedStatusName(int status);
-
-// What failed in a check in error, without a period: "cbDConfigPort(board
-// 0, port A, input) returned 1002 (SIM_NO_BOARD)", the name when the
-// simulated board answered; "a library call failed with status 1002" when
-// the call is not known.
-void writeErrorSentence(report_format::Out out, const CheckResult &check, const Report &report);
-
-// How a stopped run ended, without a period: "stopped by SIGINT after 843
-// of 1000 passes"; "after 843 passes" without a pass limit.
-void writeStopSentence(report_format::Out out, const Report &report);
-
-// A check's sentences as the text shows them beneath the check's line: one
-// a line, each indented by two spaces; nothing for a check that passed.
-void writeCheckSentences(report_format::Out out, const CheckResult &check, const Report &report);
-
-// The counter's sentence when the digital check found wire 0 faulty, with
-// its period.
-void writeDependsOnWire0Sentence(report_format::Out out);
-
-// One fault's sentence as the text shows it, without its indent and line
-// end: the "text" of a fault in the JSON.
-void writeFaultSentence(report_format::Out out, const Fault &fault, const CheckResult &check,
-                        const Report &report);
 
 }  // namespace report
 

@@ -7,6 +7,7 @@
 #include "drv1208do.h"
 #include "program.h"
 #include "report_writers.h"
+#include "shared_sentences.h"
 #include "watch_screen.h"
 
 namespace watch {

@@ -8,7 +8,14 @@ std::atomic<int> stopRequest{0};
 
 namespace {
 
+// A port's call names the port by its letter, so that the reports need not
+// know the layer's codes.
 report::Call call(const Session &session, report::Operation operation, int target, long value = 0) {
+    const bool onPort = operation == report::Operation::DConfigPort ||
+                        operation == report::Operation::DOut || operation == report::Operation::DIn;
+    if (onPort && (target == DRV_PORT_A || target == DRV_PORT_B)) {
+        target = target == DRV_PORT_A ? 'A' : 'B';
+    }
     return {operation, session.board, target, value};
 }
 

@@ -829,6 +829,70 @@ TEST_F(BoardCheckProgram, TheLogGetsALineOfItsOwn) {
     }
 }
 
+// A report path of up to 4095 bytes, the longest the system takes, is
+// written: the new file is made in the folder by its name alone, so that
+// the longer name it has while it is written fits too.
+TEST_F(BoardCheckProgram, AReportPathNearTheLongestIsWritten) {
+    for (const std::size_t length : {4088U, 4091U, 4095U}) {
+        SCOPED_TRACE(length);
+        const run::TempDir folder;
+        // Folders of 200 letters, then one that leaves a name of 100.
+        std::string deep = folder.path;
+        for (std::size_t room = length - 101 - deep.size(); room > 0;) {
+            const std::size_t letters = room > 202 ? 200 : room - 1;
+            deep += "/" + std::string(letters, 'd');
+            room -= letters + 1;
+        }
+        std::filesystem::create_directories(deep);
+        const std::string path = deep + "/" + std::string(100, 'r');
+        ASSERT_EQ(path.size(), length);
+        const run::Result result =
+            run::program(kProgram, {}, run::Terminal::None, {"--json", "--json-file", path});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(readFile(path), result.standardOutput);
+        EXPECT_EQ(folderEntries(deep).size(), 1U) << "no temporary file stays";
+    }
+}
+
+// New files that killed writers left in the report's folder, of this
+// program's pattern, are removed by the next run; one whose writer still
+// lives (its lock held) stays, and so does every other name.
+TEST_F(BoardCheckProgram, LeftoversOfKilledWritersAreRemoved) {
+    const std::string folder = work.path + "/reports";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> left = {".r.json.board-check-Ab12Cd",
+                                           ".other.xml.board-check-000000"};
+    const std::vector<std::string> kept = {
+        ".r.json.board-check-Held01",  // its writer lives
+        "r.json.board-check-Ab12Cd",   // not hidden
+        ".r.json.board-check-Ab12C",   // five letters
+        ".r.json.board-check-Ab12C_",  // not a letter
+        ".r.json.Ab12Cd",              // another program's pattern
+        "notes.txt",
+    };
+    for (const std::string &name : left) {
+        std::ofstream(folder + "/" + name) << "{\"half";
+    }
+    for (const std::string &name : kept) {
+        std::ofstream(folder + "/" + name) << "kept";
+    }
+    const int held = open((folder + "/" + kept[0]).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const run::Result result =
+        run::program(kProgram, {}, run::Terminal::None, {"--json-file", folder + "/r.json"});
+    close(held);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    std::vector<std::string> expected = kept;
+    expected.emplace_back("r.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(folder), expected);
+    for (const std::string &name : kept) {
+        EXPECT_EQ(readFile(folder + "/" + name), "kept") << name;
+    }
+}
+
 // A line over 4 kB goes out in one write: a run killed right after its
 // first write to the log leaves its whole line (a stream wrote 4 kB at a
 // time, and left half a line). The report names a driver library deep in

@@ -1,6 +1,8 @@
-// POSIX: a temporary file beside the target, fsync and rename(2); the log
+// POSIX: a temporary file beside the target, locked while it is written,
+// fsync and renameat(2); the log
 // under flock(2), opened with O_APPEND, each line in one write(2).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -8,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -50,17 +54,104 @@ bool folderOf(const char *path, Folder &folder) {
     return true;
 }
 
-// The folder's entry for the new name reaches the disk too.
-void syncFolder(const char *path) {
-    Folder folder;
-    if (!folderOf(path, folder)) {
+// A new file's name: ".NAME.board-check-XXXXXX", the target's name (what
+// fits of it, cut between letters) hidden, and six random letters.
+constexpr const char kMark[] = ".board-check-";
+constexpr std::size_t kRandomLetters = 6;
+using Temporary = std::array<char, NAME_MAX + 1>;
+
+bool ofOurPattern(const char *name) {
+    const std::size_t length = std::strlen(name);
+    constexpr std::size_t kTail = sizeof kMark - 1 + kRandomLetters;
+    if (name[0] != '.' || length < kTail + 2 ||
+        std::strncmp(name + length - kTail, kMark, sizeof kMark - 1) != 0) {
+        return false;
+    }
+    for (std::size_t i = length - kRandomLetters; i < length; ++i) {
+        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// New files of a writer hold a lock while it lives: one of our pattern
+// whose lock can be taken was left by a writer that was killed, and is
+// removed. (Not by age: a writer stopped with Ctrl-Z, or on a slow disk,
+// would lose the file it is still writing.)
+void removeLeftovers(int folderFd) {
+    const int listFd = dup(folderFd);
+    DIR *list = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (list == nullptr) {
+        if (listFd >= 0) {
+            static_cast<void>(close(listFd));
+        }
         return;
     }
-    const int fd = open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        static_cast<void>(fsync(fd));
+    rewinddir(list);
+    while (const dirent *entry = readdir(list)) {
+        if (!ofOurPattern(entry->d_name)) {
+            continue;
+        }
+        const int fd =
+            openat(folderFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            static_cast<void>(unlinkat(folderFd, entry->d_name, 0));
+        }
         static_cast<void>(close(fd));
     }
+    static_cast<void>(closedir(list));
+}
+
+// Makes and locks a new file for `name` in the folder; its name in
+// `temporary`. -1 with errno when it cannot.
+int makeTemporary(int folderFd, const char *name, Temporary &temporary) {
+    std::size_t nameLength = std::strlen(name);
+    constexpr std::size_t kNameRoom = NAME_MAX - 1 - (sizeof kMark - 1) - kRandomLetters;
+    if (nameLength > kNameRoom) {
+        nameLength = kNameRoom;
+        while (nameLength > 0 && (static_cast<unsigned char>(name[nameLength]) & 0xC0U) == 0x80U) {
+            --nameLength;
+        }
+    }
+    constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<unsigned char, kRandomLetters> random{};
+        if (getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+            return -1;
+        }
+        std::array<char, kRandomLetters + 1> letters{};
+        for (std::size_t i = 0; i < kRandomLetters; ++i) {
+            letters[i] = kLetters[random[i] % (sizeof kLetters - 1)];
+        }
+        static_cast<void>(std::snprintf(temporary.data(), temporary.size(), ".%.*s%s%s",
+                                        static_cast<int>(nameLength), name, kMark, letters.data()));
+        const int fd =
+            openat(folderFd, temporary.data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            return -1;
+        }
+        // Another run may have taken it for a leftover in the moment
+        // before the lock: then it is gone, and another name is made.
+        struct stat made {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &made) == 0 && made.st_nlink > 0) {
+            return fd;
+        }
+        static_cast<void>(close(fd));
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // A path that is there but no regular file (a pipe, a terminal,
@@ -282,7 +373,7 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     if (there && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         return writeInto(path, write, report, reason);
     }
-    // mkstemp makes the new file private; a report is for others to read,
+    // The new file is made private; a report is for others to read,
     // as any new file would be, or as the earlier file was (a private
     // record stays private).
     const mode_t mask = umask(0);
@@ -299,41 +390,42 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
         noteError(reason, error);
         return false;
     }
-    // "folder/.name.XXXXXX": beside the target, so that rename stays in one
-    // file system, and hidden while it is being written.
-    std::array<char, report::kMaxPath + 16> temporary{};
-    const char *slash = std::strrchr(path, '/');
-    const std::size_t folderLength =
-        slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-    // A name near the longest a folder takes leaves no room for the marks
-    // around it: the new file takes what fits of it, cut between letters.
-    const char *name = path + folderLength;
-    std::size_t nameLength = std::strlen(name);
-    constexpr std::size_t kNameRoom = NAME_MAX - sizeof ".XXXXXX";
-    if (nameLength > kNameRoom) {
-        nameLength = kNameRoom;
-        while (nameLength > 0 && (static_cast<unsigned char>(name[nameLength]) & 0xC0U) == 0x80U) {
-            --nameLength;
-        }
-    }
-    const int length =
-        std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.XXXXXX",
-                      static_cast<int>(folderLength), path, static_cast<int>(nameLength), name);
-    if (length < 0 || static_cast<std::size_t>(length) >= temporary.size()) {
+    // Beside the target, so that the rename stays in one file system, and
+    // made in its folder by name alone, so that a path near the longest
+    // the system takes leaves room for it.
+    Folder folder;
+    if (!folderOf(path, folder)) {
         noteError(reason, ENAMETOOLONG);
         return false;
     }
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    const char *slash = std::strrchr(path, '/');
+    const char *name = slash == nullptr ? path : slash + 1;
+    const int folderFd = open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
         noteError(reason, errno);
         return false;
     }
+    removeLeftovers(folderFd);
+    Temporary temporary{};
+    const int fd = makeTemporary(folderFd, name, temporary);
+    if (fd < 0) {
+        noteError(reason, errno);
+        static_cast<void>(close(folderFd));
+        return false;
+    }
+    // The lock stays with this copy until the rename: while it is held, no
+    // other run takes the file for one a killed writer left.
+    const int lockFd = dup(fd);
     static_cast<void>(fchmod(fd, mode));
-    std::FILE *file = fdopen(fd, "wb");
+    std::FILE *file = lockFd < 0 ? nullptr : fdopen(fd, "wb");
     if (file == nullptr) {
         noteError(reason, errno);
         static_cast<void>(close(fd));
-        static_cast<void>(unlink(temporary.data()));
+        static_cast<void>(unlinkat(folderFd, temporary.data(), 0));
+        static_cast<void>(close(folderFd));
+        if (lockFd >= 0) {
+            static_cast<void>(close(lockFd));
+        }
         return false;
     }
     bool written = writeAll(file, write, report);
@@ -342,18 +434,21 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
         written = false;
         error = errno;
     }
-    if (written && std::rename(temporary.data(), path) != 0) {
+    if (written && renameat(folderFd, temporary.data(), folderFd, name) != 0) {
         written = false;
         error = errno;
     }
     if (!written) {
         // An errno of 0: a short write that set none.
         noteError(reason, error != 0 ? error : EIO);
-        static_cast<void>(unlink(temporary.data()));
-        return false;
+        static_cast<void>(unlinkat(folderFd, temporary.data(), 0));
+    } else {
+        // The folder's entry for the new name reaches the disk too.
+        static_cast<void>(fsync(folderFd));
     }
-    syncFolder(path);
-    return true;
+    static_cast<void>(close(lockFd));
+    static_cast<void>(close(folderFd));
+    return written;
 }
 
 bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,

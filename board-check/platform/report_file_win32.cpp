@@ -198,6 +198,33 @@ bool mendEnd(HANDLE handle, LARGE_INTEGER &end) {
     return true;
 }
 
+// New files of a writer are open, shared with no one, while it lives: one
+// of our pattern that can be deleted was left by a writer that was killed.
+// (Not by age: a writer on a slow disk would lose the file it is writing.)
+void removeLeftovers(const Wide &target, std::size_t folderLength) {
+    static Wide pattern;
+    static Wide leftover;
+    if (_snwprintf(pattern.data(), kWideMax - 1, L"%.*ls*.board-check-*-*.tmp",
+                   static_cast<int>(folderLength), target.data()) < 0) {
+        return;
+    }
+    pattern[kWideMax - 1] = L'\0';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.data(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            _snwprintf(leftover.data(), kWideMax - 1, L"%.*ls%ls", static_cast<int>(folderLength),
+                       target.data(), found.cFileName) >= 0) {
+            leftover[kWideMax - 1] = L'\0';
+            DeleteFileW(leftover.data());
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+}
+
 }  // namespace
 
 bool sameFile(const char *first, const char *second) {
@@ -232,17 +259,18 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     }
     const wchar_t *name = target.data() + folderLength;
     std::size_t nameLength = std::wcslen(name);
-    constexpr std::size_t kNameRoom = 255 - sizeof ".4294967295-99.tmp";
+    constexpr std::size_t kNameRoom = 255 - sizeof ".board-check-4294967295-99.tmp";
     if (nameLength > kNameRoom) {
         nameLength = kNameRoom;
         if (name[nameLength] >= 0xDC00 && name[nameLength] < 0xE000) {
             --nameLength;
         }
     }
+    removeLeftovers(target, folderLength);
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         const int length =
-            _snwprintf(temporary.data(), kWideMax - 1, L"%.*ls%.*ls.%lu-%d.tmp",
+            _snwprintf(temporary.data(), kWideMax - 1, L"%.*ls%.*ls.board-check-%lu-%d.tmp",
                        static_cast<int>(folderLength), target.data(), static_cast<int>(nameLength),
                        name, GetCurrentProcessId(), attempt);
         if (length < 0) {

@@ -22,7 +22,7 @@ int sigaction(int signal, const struct sigaction *action, struct sigaction *befo
     const int result = realSigaction(signal, action, before);
     const char *wanted = getenv("SIGNAL_AT_START");
     if (result == 0 && !raised && action != NULL && action->sa_handler != SIG_DFL &&
-        action->sa_handler != SIG_IGN && wanted != NULL && atoi(wanted) == signal) {
+        action->sa_handler != SIG_IGN && wanted != NULL && strtol(wanted, NULL, 10) == signal) {
         raised = 1;
         (void)raise(signal);
     }

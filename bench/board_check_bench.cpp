@@ -41,6 +41,7 @@ void runCheck(benchmark::State &state, report::Check check) {
 struct Read {
     digital::Readings aToB{};
     digital::Readings bToA{};
+    digital::Idle idle{};
 };
 
 // What the simulated board reads with `faults` set, under either pull.
@@ -51,7 +52,7 @@ void readBoard(const std::string &faults, std::vector<Read> &reads) {
         simReset();
         checks::Session session;
         Read read;
-        if (checks::digital(session, read.aToB, read.bToA) == checks::Outcome::Done) {
+        if (checks::digital(session, read.aToB, read.bToA, read.idle) == checks::Outcome::Done) {
             reads.push_back(read);
         }
     }
@@ -118,13 +119,17 @@ std::vector<Read> strangeReadings() {
             read.aToB[p] = static_cast<std::uint8_t>(byte(draw));
             read.bToA[p] = static_cast<std::uint8_t>(byte(draw));
         }
+        read.idle = {.a = static_cast<std::uint8_t>(byte(draw)),
+                     .b = static_cast<std::uint8_t>(byte(draw)),
+                     .lowA = static_cast<std::uint8_t>(byte(draw)),
+                     .lowB = static_cast<std::uint8_t>(byte(draw))};
         reads.push_back(read);
     }
     const digital::Readings good = digital::goodReadings();
     for (unsigned lines = 1; lines < 256; ++lines) {
         // The chosen lines all read line 0's bits, one way, or both.
         for (int way = 0; way < 3; ++way) {
-            Read read{good, good};
+            Read read{good, good, {}};
             for (std::size_t p = 0; p < good.size(); ++p) {
                 const unsigned bit = good[p] & 1U;
                 const auto same =
@@ -146,7 +151,7 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
         double bestUs = 1e9;
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA));
+            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA, read.idle));
             const std::chrono::duration<double, std::micro> took =
                 std::chrono::steady_clock::now() - start;
             bestUs = std::min(bestUs, took.count());
@@ -155,7 +160,7 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
     }
     for (auto _ : state) {
         for (const Read &read : reads) {
-            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA));
+            benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA, read.idle));
         }
     }
     state.counters["readings"] = static_cast<double>(reads.size());

@@ -416,11 +416,13 @@ Settings readSettings() {
     const char *pull = std::getenv("DIO_SIM_PULL");
     if (!isUnset(pull) && std::strcmp(pull, "down") != 0) {
         if (std::strcmp(pull, "up") == 0) {
-            settings.pullUp = true;
+            settings.pull = Pull::Up;
+        } else if (std::strcmp(pull, "none") == 0) {
+            settings.pull = Pull::None;
         } else {
             settingError("DIO_SIM_PULL", pull, "",
-                         "use \"down\" or \"up\" for what an undriven line reads, or leave it "
-                         "unset for down");
+                         "use \"down\", \"up\" or \"none\" for what an undriven line reads, "
+                         "or leave it unset for down");
             malformed = true;
         }
     }

@@ -47,11 +47,14 @@ struct Faults {
 constexpr std::size_t kMaxPath = 4096;      // bytes of a file's path
 constexpr std::size_t kMaxLiveText = 4096;  // bytes of DIO_SIM_LIVE's file
 
+// What an undriven input line reads: 0, 1, or the level its node had last.
+enum class Pull { Down, Up, None };
+
 // What the environment asks for, with what the live file changes of it.
 struct Settings {
     int status = 0;  // non-zero: every call fails with it
     int portBPattern = kLoopback;
-    bool pullUp = false;
+    Pull pull = Pull::Down;
     bool cableOff = false;  // the live file's cable=out
     Faults faults;
     char livePath[kMaxPath + 1] = {};   // DIO_SIM_LIVE; empty when unset

@@ -64,6 +64,8 @@ void drive(const Port &port, uint8_t noDrive, unsigned shift, unsigned &driven,
 
 // The level at every point, in the documented order: driving ends, the
 // cable's nodes and their AND, stuck lines, and the pull on what is left.
+// With no pull an undriven node keeps the level it had: high only where
+// every one of its points was high (a low wins where levels meet).
 uint16_t levels(const Board &board) {
     const Faults &faults = board.settings.faults;
     const int pattern = board.settings.portBPattern;
@@ -87,7 +89,8 @@ uint16_t levels(const Board &board) {
     unsigned result = 0;
     for (int i = 0; i < wiring.count; ++i) {
         const unsigned node = wiring.nodes[i];
-        bool high = board.settings.pullUp;
+        bool high = board.settings.pull == Pull::Up ||
+                    (board.settings.pull == Pull::None && (node & board.levels) == node);
         if ((node & stuckLow) != 0) {
             high = false;
         } else if ((node & stuckHigh) != 0) {
@@ -121,6 +124,8 @@ void rewire(Board &board) {
 
 void wireUp(Board &board) {
     rewire(board);
+    // With no pull the lines start high, as the digital check leaves them.
+    board.levels = board.settings.pull == Pull::None ? 0xFFFFU : 0U;
     board.levels = levels(board);
 }
 

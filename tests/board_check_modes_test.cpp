@@ -87,7 +87,7 @@ TEST_F(Modes, UntilFaultStopsAfterThePassThatFoundOne) {
     EXPECT_EQ(faulty.exitStatus, 3);
     EXPECT_TRUE(contains(faulty.standardOutput, "\"until_fault\": true, \"passes\": 1,"))
         << faulty.standardOutput;
-    EXPECT_EQ(readLog(logPath).size(), 36U) << "one digital pass";
+    EXPECT_EQ(readLog(logPath).size(), 40U) << "one digital pass";
 
     // A good board: --repeat bounds it.
     const run::Result good = run::program(kProgram, {}, run::Terminal::None,
@@ -122,7 +122,7 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
         const char *stoppedIn;  // how a stopped check's line ends; nullptr: none stopped
         const char *end;        // the stop and the result
     };
-    // digital is 36 calls, counter 21.
+    // digital is 40 calls, counter 21.
     const Case cases[] = {
         {"during the first call",
          {"digital", "counter"},
@@ -133,22 +133,22 @@ TEST_F(Modes, TheTextReportComesAsEachCheckEnds) {
          "\nstopped by SIGTERM after 0 of 1 passes\nresult: STOPPED in "},
         {"during the counter check",
          {"digital", "counter"},
-         "40:15",
-         "\ndigital: FAULT, 36 calls in ",
+         "44:15",
+         "\ndigital: FAULT, 40 calls in ",
          "\ncounter: STOPPED after 6 calls in ",  // 4, and 2 at rest
          " ms, in its pass 1\n",
          "\nstopped by SIGTERM after 0 of 1 passes\nresult: FAULT in "},
         {"the second pass's digital check",
          {"digital", "counter", "--repeat", "2"},
-         "62:15",
-         "\ndigital: FAULT (stopped in its pass 2), 43 calls in ",  // 36 + 5 + 2
+         "66:15",
+         "\ndigital: FAULT (stopped in its pass 2), 47 calls in ",  // 40 + 5 + 2
          "\ncounter: FAULT, 21 calls in ",
          nullptr,
          "\nstopped by SIGTERM after 1 of 2 passes\nresult: FAULT in "},
         {"the second pass's counter check",
          {"digital", "counter", "--repeat", "2"},
-         "98:15",
-         "\ndigital: FAULT, 72 calls in ",
+         "106:15",
+         "\ndigital: FAULT, 80 calls in ",
          "\ncounter: FAULT (stopped in its pass 2), 28 calls in ",  // 21 + 5 + 2
          nullptr,
          "\nstopped by SIGTERM after 1 of 2 passes\nresult: FAULT in "},
@@ -213,7 +213,7 @@ TEST_F(Modes, WatchAndHoldRefuseWithoutATerminal) {
 // stop. The recording library reads 0xFF on every line: every wire wrong.
 TEST_F(Modes, WatchInATerminalEndsWithItsReport) {
     const run::Result interrupted =
-        run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "40:2"}}),
+        run::program(kProgram, withFake({{"FAKE_CBW32_SIGNAL", "45:2"}}),
                      run::Terminal::Controlling, {"watch", "--json"});
     EXPECT_EQ(interrupted.exitStatus, 3) << interrupted.standardError;
     EXPECT_TRUE(contains(interrupted.terminal, "board-check watch: board 0"))
@@ -225,7 +225,7 @@ TEST_F(Modes, WatchInATerminalEndsWithItsReport) {
     EXPECT_TRUE(contains(interrupted.standardOutput, "\"cycles_wrong\": [1, 1, 1, 1, 1, 1, 1, 1]"))
         << interrupted.standardOutput;
     std::vector<std::string> calls = readLog(logPath);
-    EXPECT_EQ(calls.size(), 42U) << "33 of the first cycle, 7 of the second, 2 at rest";
+    EXPECT_EQ(calls.size(), 47U) << "38 of the first cycle, 7 of the second, 2 at rest";
     EXPECT_EQ(lastTwo(calls), kAtRest);
     EXPECT_EQ(replay::bothOutputs(calls, 0), "");
 
@@ -235,15 +235,15 @@ TEST_F(Modes, WatchInATerminalEndsWithItsReport) {
     EXPECT_EQ(stopped.standardOutput, "");
     EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);
 
-    const run::Result failed = run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", "20"}}),
+    const run::Result failed = run::program(kProgram, withFake({{"FAKE_CBW32_FAIL", "22"}}),
                                             run::Terminal::Controlling, {"watch"});
     EXPECT_EQ(failed.exitStatus, 1);
-    // Call 20 is B's first write, "cbDOut 0 11 0" in the log.
-    EXPECT_TRUE(contains(failed.standardOutput, "digital: ERROR after 22 calls in "))
+    // Call 22 is B's first write, "cbDOut 0 11 0" in the log.
+    EXPECT_TRUE(contains(failed.standardOutput, "digital: ERROR after 24 calls in "))
         << failed.standardOutput;
     EXPECT_TRUE(contains(failed.standardOutput, " ms: cbDOut(board 0, port B, 0x00) returned 5\n"))
         << failed.standardOutput;
-    EXPECT_EQ(readLog(logPath)[19], "cbDOut 0 11 0");
+    EXPECT_EQ(readLog(logPath)[21], "cbDOut 0 11 0");
     EXPECT_EQ(lastTwo(readLog(logPath)), kAtRest);
 }
 

@@ -46,7 +46,8 @@ TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) 
     const std::string &out = result.standardOutput;
     EXPECT_TRUE(contains(out, "board 0")) << out;
     EXPECT_TRUE(contains(out, "/dio-test/libcbw32.so (simulated board)")) << out;
-    EXPECT_TRUE(contains(out, "digital: PASS, 36 calls in ")) << out;
+    EXPECT_TRUE(contains(out, "digital: PASS, 40 calls in ")) << out;
+    EXPECT_TRUE(contains(out, " ms\n  Undriven inputs read low.\nresult: ")) << out;
     EXPECT_TRUE(contains(out, "\nresult: PASS in ")) << out;
 }
 
@@ -62,11 +63,13 @@ TEST_F(BoardCheckProgram, JsonIsOneDocumentOnStandardOutput) {
     EXPECT_TRUE(contains(out, "/dio-test/libcbw32.so\", \"simulated\": true")) << out;
     EXPECT_TRUE(std::regex_search(
         out, std::regex(R"("result": "pass", "duration_s": [0-9]\.[0-9]{6}, "checks": )"
-                        R"(\[\{"name": "digital", "result": "pass", "calls": 36, )"
+                        R"(\[\{"name": "digital", "result": "pass", "calls": 40, )"
                         R"("duration_s": [0-9]\.[0-9]{6}, "faults": \[\], "readings": )"
                         R"(\[\{"passes": 1, "driven": \[0, 75, 149, 38, 56, 192, 255\], )"
                         R"("a_to_b": \[0, 75, 149, 38, 56, 192, 255\], )"
-                        R"("b_to_a": \[0, 75, 149, 38, 56, 192, 255\]\}\]\}\]\}\n$)")))
+                        R"("b_to_a": \[0, 75, 149, 38, 56, 192, 255\], )"
+                        R"("idle_a": 0, "idle_b": 0, "idle_low_a": 0, "idle_low_b": 0\}\], )"
+                        R"("undriven": "low"\}\]\}\n$)")))
         << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line, one document";
     EXPECT_EQ(out.back(), '\n');
@@ -121,8 +124,8 @@ const RunCase kRunCases[] = {
      R"("text": "Wires 1 and 5 read differently from pass to pass, an intermittent fault: )"
      R"(wire 1 read wrong in 13 of 20 passes, wire 5 in 13 of 20."}], )"
      R"("readings": [{"passes": 7, "driven": [0, 75, 149, 38, 56, 192, 255], )"
-     R"("a_to_b": [0, 75, 149, 38, 56, 192, 255], "b_to_a": [0, 75, 149, 38, 56, 192, 255]}, )"
-     R"({"passes": 7, )"},
+     R"("a_to_b": [0, 75, 149, 38, 56, 192, 255], "b_to_a": [0, 75, 149, 38, 56, 192, 255], )"
+     R"("idle_a": 0, "idle_b": 0, "idle_low_a": 0, "idle_low_b": 0}, {"passes": 7, )"},
     {"a steady short beside a flaky wire",
      {{"DIO_SIM_FAULTS", "wire2-5:short,wire1:flaky"}},
      {"--json", "--repeat", "3"},
@@ -344,8 +347,8 @@ TEST_F(BoardCheckProgram, AStopSaysWhatWasPutAtRest) {
     };
     const Case cases[] = {
         {"analog alone", {"analog"}, "4:2", "(analog outputs at 0 V)"},
-        {"all, in the counter check", {"all"}, "40:2", "(ports as inputs)"},
-        {"all, in the analog check", {"all"}, "62:2", "(ports as inputs, analog outputs at 0 V)"},
+        {"all, in the counter check", {"all"}, "44:2", "(ports as inputs)"},
+        {"all, in the analog check", {"all"}, "66:2", "(ports as inputs, analog outputs at 0 V)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,10 +366,12 @@ TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
     const run::Arguments all = {"--json", "all"};
     run::program(kProgram, withFake(), run::Terminal::None, all);
     const std::vector<std::string> good = readLog(logPath);
-    ASSERT_EQ(good.size(), 79U) << "36 + 21 + 22 calls";
+    ASSERT_EQ(good.size(), 83U) << "40 + 21 + 22 calls";
     ASSERT_EQ(replay::bothOutputs(good, 0), "");
-    // Where each check's calls end; its last two put the board at rest.
-    const std::size_t checkEnds[] = {36, 57, 79};
+    // Where each check's calls end; its last two put the board at rest, but
+    // for the digital check's two undriven reads after them.
+    const std::size_t checkEnds[] = {40, 61, 83};
+    const std::size_t afterRest[] = {2, 0, 0};
     for (std::size_t failing = 1; failing <= good.size(); ++failing) {
         SCOPED_TRACE(testing::Message() << "call " << failing << " refused");
         const run::Result result =
@@ -376,13 +381,14 @@ TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
         const std::vector<std::string> calls = readLog(logPath);
         EXPECT_EQ(replay::bothOutputs(calls, static_cast<long>(failing)), "");
         std::size_t end = 0;
-        for (const std::size_t checkEnd : checkEnds) {
-            if (end == 0 && failing <= checkEnd) {
-                end = checkEnd;
+        for (std::size_t check = 0; check < std::size(checkEnds); ++check) {
+            if (end == 0 && failing <= checkEnds[check]) {
+                end = checkEnds[check] - afterRest[check];
             }
         }
-        const bool inRestore = failing > end - 2;
-        EXPECT_EQ(calls.size(), inRestore ? end : failing + 2)
+        const bool atRest = failing > end;
+        const bool inRestore = !atRest && failing > end - 2;
+        EXPECT_EQ(calls.size(), atRest ? failing : inRestore ? end : failing + 2)
             << "the run stops at the refused call and restores";
     }
 }
@@ -540,8 +546,8 @@ TEST_F(BoardCheckProgram, AReportFileThatCannotBeWrittenLeavesTheEarlierOne) {
             result = run::program(kProgram, withFake(), run::Terminal::None, {c.option, path},
                                   "/dev/null");
             const std::vector<std::string> calls = readLog(logPath);
-            ASSERT_EQ(calls.size(), 36U);
-            EXPECT_EQ(calls[35], "cbDConfigPort 0 11 2") << "the board is at rest";
+            ASSERT_EQ(calls.size(), 40U);
+            EXPECT_EQ(calls[37], "cbDConfigPort 0 11 2") << "the board is at rest";
         }
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardError.rfind("board-check: could not ", 0), 0U)
@@ -728,8 +734,8 @@ TEST_F(BoardCheckProgram, AReportFileOnALinkToNothingIsAnError) {
         EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
             << "one line: " << result.standardError;
         const std::vector<std::string> calls = readLog(logPath);
-        ASSERT_EQ(calls.size(), 36U);
-        EXPECT_EQ(calls[35], "cbDConfigPort 0 11 2") << "the board is at rest";
+        ASSERT_EQ(calls.size(), 40U);
+        EXPECT_EQ(calls[37], "cbDConfigPort 0 11 2") << "the board is at rest";
         EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
         EXPECT_EQ(folderEntries(folder.path), (std::vector<std::string>{"loop", "report"}));
     }
@@ -1074,7 +1080,7 @@ TEST_F(BoardCheckProgram, OneStopEndsAReportWaitingOnAFullPipe) {
             const std::size_t name = fields.rfind(") ");
             int unread = 0;
             waiting = name != std::string::npos && fields.compare(name + 2, 1, "S") == 0 &&
-                      readLog(logPath).size() == 36 && ioctl(held, FIONREAD, &unread) == 0 &&
+                      readLog(logPath).size() == 40 && ioctl(held, FIONREAD, &unread) == 0 &&
                       unread == 16 * 4096;
             usleep(1000);
         }
@@ -1095,7 +1101,9 @@ TEST_F(BoardCheckProgram, OneStopEndsAReportWaitingOnAFullPipe) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         EXPECT_EQ(readFile(errors), "board-check: could not write the HTML record to " + pipe +
                                         ": Interrupted system call\n");
-        EXPECT_EQ(readLog(logPath).back(), "cbDConfigPort 0 11 2") << "the board is at rest";
+        const std::vector<std::string> calls = readLog(logPath);
+        ASSERT_GE(calls.size(), 3U);
+        EXPECT_EQ(calls[calls.size() - 3], "cbDConfigPort 0 11 2") << "the board is at rest";
     }
 }
 
@@ -1236,7 +1244,7 @@ struct FailedCall {
 const FailedCall kFailedCalls[] = {
     {"digital", "1", "cbDConfigPort(board 0, port A, input) returned 5"},   // 0 10 2
     {"digital", "4", "cbDConfigPort(board 0, port A, output) returned 5"},  // 0 10 1
-    {"digital", "5", "cbDOut(board 0, port A, 0x00) returned 5"},           // 0 10 0
+    {"digital", "5", "cbDOut(board 0, port A, 0xFF) returned 5"},           // 0 10 255
     {"digital", "8", "cbDIn(board 0, port B) returned 5"},                  // 0 11
     {"digital", "9", "cbDOut(board 0, port A, 0x95) returned 5"},           // 0 10 149
     {"counter", "5", "cbCClear(board 0, counter 0) returned 5"},            // 0 0
@@ -1291,10 +1299,11 @@ namespace {
 // check in progress stopped, those before it with their results, those
 // after it not run; the exit status is the signal's.
 TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
-    // digital makes calls 1 to 36, counter 37 to 57, analog 58 to 79.
-    const int firstCall[] = {1, 37, 58, 80};
+    // digital makes calls 1 to 40, counter 41 to 61, analog 62 to 83.
+    const int firstCall[] = {1, 41, 62, 84};
+    const int afterRest[] = {2, 0, 0};  // the digital check's undriven reads
     const char *names[] = {"digital", "counter", "analog"};
-    for (int call = 1; call <= 79; ++call) {
+    for (int call = 1; call <= 83; ++call) {
         SCOPED_TRACE("SIGTERM during call " + std::to_string(call));
         const std::string junit = work.path + "/r.xml";
         const std::string html = work.path + "/r.html";
@@ -1353,9 +1362,10 @@ TEST_F(BoardCheckProgram, AStopAtAnyCallStillWritesEveryRecord) {
         const std::vector<std::string> calls = readLog(logPath);
         ASSERT_GE(calls.size(), 2U);
         // The call it stopped in, then the two that put the board at rest,
-        // unless it stopped in those.
-        const int last = firstCall[inProgress + 1] - 1;
-        EXPECT_EQ(calls.size(), static_cast<std::size_t>(std::min(call + 2, last)));
+        // unless it stopped in those or after them.
+        const int restoreEnd = firstCall[inProgress + 1] - 1 - afterRest[inProgress];
+        const int made = call <= restoreEnd - 2 ? call + 2 : std::max(call, restoreEnd);
+        EXPECT_EQ(calls.size(), static_cast<std::size_t>(made));
     }
 }
 
@@ -1439,9 +1449,12 @@ TEST_F(BoardCheckProgram, ASignalIgnoredAtTheStartStaysIgnored) {
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(result.standardError, c.error);
         const std::vector<std::string> calls = readLog(logPath);
-        EXPECT_EQ(calls.size(), c.exitStatus == 3 ? 36U : 7U)
-            << "the run's calls, or 5 and 2 at rest";
-        EXPECT_FALSE(calls.empty() || calls.back() != "cbDConfigPort 0 11 2") << "at rest";
+        const bool whole = c.exitStatus == 3;
+        EXPECT_EQ(calls.size(), whole ? 40U : 7U) << "the run's calls, or 5 and 2 at rest";
+        // A whole run ends with its two undriven reads, once at rest.
+        const std::size_t rest = whole ? 3 : 1;
+        EXPECT_FALSE(calls.size() < rest || calls[calls.size() - rest] != "cbDConfigPort 0 11 2")
+            << "at rest";
     }
 }
 

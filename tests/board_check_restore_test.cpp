@@ -63,7 +63,8 @@ using CheckRun = checks::Outcome (*)(checks::Session &);
 checks::Outcome runDigital(checks::Session &session) {
     digital::Readings aToB{};
     digital::Readings bToA{};
-    return checks::digital(session, aToB, bToA);
+    digital::Idle idle{};
+    return checks::digital(session, aToB, bToA, idle);
 }
 checks::Outcome runCounter(checks::Session &session) {
     verdicts::CounterReadings read;
@@ -79,47 +80,61 @@ struct CheckCase {
     CheckRun run;
     long calls;
     const std::vector<std::string> *atRest;
+    long afterRest;  // calls made once the board is at rest: the digital check's undriven reads
 };
 
 const CheckCase kChecks[] = {
-    {"digital", runDigital, 36, &kPortsAtRest},
-    {"counter", runCounter, 21, &kPortsAtRest},
-    {"analog", runAnalog, 22, &kAnalogAtRest},
+    {"digital", runDigital, 40, &kPortsAtRest, 2},
+    {"counter", runCounter, 21, &kPortsAtRest, 0},
+    {"analog", runAnalog, 22, &kAnalogAtRest, 0},
 };
+
+// The two calls that put the board at rest, ending at call `end`.
+std::vector<std::string> restoreEndingAt(const std::vector<std::string> &calls, long end) {
+    const auto at =
+        static_cast<std::ptrdiff_t>(std::min<long>(end, static_cast<long>(calls.size())));
+    return at < 2 ? calls : std::vector<std::string>(calls.begin() + at - 2, calls.begin() + at);
+}
 
 TEST_F(Checks, DigitalStartsSafeDrivesBothWaysAndEndsWithBothPortsAsInputs) {
     checks::Session session;
     ASSERT_EQ(runDigital(session), checks::Outcome::Done);
     const std::vector<std::string> calls = recorded();
-    ASSERT_EQ(calls.size(), 36U);
-    EXPECT_EQ(session.calls, 36);
+    ASSERT_EQ(calls.size(), 40U);
+    EXPECT_EQ(session.calls, 40);
     const std::vector<std::string> start(calls.begin(), calls.begin() + 4);
     EXPECT_EQ(start, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDConfigPort 11 2",
                                                "cbDConfigPort 11 2", "cbDConfigPort 10 1"}))
         << "both as inputs first, then B in before A out";
-    const std::vector<std::string> turn(calls.begin() + 18, calls.begin() + 20);
-    EXPECT_EQ(turn, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDConfigPort 11 1"}))
-        << "A stops driving before B starts";
-    EXPECT_EQ(lastTwo(calls), kPortsAtRest);
+    const std::vector<std::string> turn(calls.begin() + 18, calls.begin() + 22);
+    EXPECT_EQ(turn, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDIn 10", "cbDIn 11",
+                                              "cbDConfigPort 11 1"}))
+        << "A stops driving, both are read undriven, then B starts";
+    const std::vector<std::string> end(calls.end() - 4, calls.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"cbDConfigPort 10 2", "cbDConfigPort 11 2", "cbDIn 10",
+                                             "cbDIn 11"}))
+        << "at rest, both are read undriven again";
 
     // Seven patterns a direction, each written then read back on the other
-    // port: all-low first, all-high last, and five that give each wire its
-    // own two of the five.
+    // port: all-low and all-high, A's all-high first and all-low last, B's
+    // the other way round, and five between, in the same order both ways,
+    // that give each wire its own two of the five.
     std::vector<unsigned int> aPatterns;
     std::vector<unsigned int> bPatterns;
     for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        const fake::Call &aWrite = fake::calls[4 + 2 * i];
-        const fake::Call &bWrite = fake::calls[20 + 2 * i];
+        const std::size_t aAt = i == 0 ? 6 : i == 6 ? 0 : i;
+        const fake::Call &aWrite = fake::calls[4 + 2 * aAt];
+        const fake::Call &bWrite = fake::calls[22 + 2 * i];
         EXPECT_EQ(describe(fake::calls[5 + 2 * i]), "cbDIn 11");
-        EXPECT_EQ(describe(fake::calls[21 + 2 * i]), "cbDIn 10");
+        EXPECT_EQ(describe(fake::calls[23 + 2 * i]), "cbDIn 10");
         ASSERT_EQ(aWrite.name, "cbDOut");
         ASSERT_EQ(aWrite.selector, 10);
         ASSERT_EQ(bWrite.selector, 11);
         aPatterns.push_back(aWrite.value);
         bPatterns.push_back(bWrite.value);
     }
-    EXPECT_EQ(aPatterns, bPatterns) << "the same patterns both ways";
+    EXPECT_EQ(aPatterns, bPatterns) << "the same patterns both ways, in turn";
     EXPECT_EQ(aPatterns.front(), 0x00U);
     EXPECT_EQ(aPatterns.back(), 0xFFU);
     std::vector<unsigned int> wireCodes;
@@ -185,12 +200,17 @@ TEST_F(Checks, AFailingCallStopsTheCheckWhichStillEndsAtRest) {
             EXPECT_EQ(c.run(session), checks::Outcome::Failed);
             EXPECT_EQ(session.status, 1002);
             const std::vector<std::string> calls = recorded();
-            EXPECT_EQ(lastTwo(calls), *c.atRest);
-            // A failing restore is the last call there is; otherwise the
-            // check stops right after the failing call and restores.
-            const bool inRestore = failing > c.calls - 2;
+            // A failing restore is the last call there is; a failing call
+            // after it too; otherwise the check stops right after the
+            // failing call and restores.
+            const long restoreEnd = c.calls - c.afterRest;
+            const bool atRest = failing > restoreEnd;
+            const bool inRestore = !atRest && failing > restoreEnd - 2;
+            EXPECT_EQ(restoreEndingAt(calls, atRest ? restoreEnd : failing + 2), *c.atRest);
             EXPECT_EQ(session.restoreFailed, inRestore);
-            EXPECT_EQ(static_cast<long>(calls.size()), inRestore ? c.calls : failing + 2);
+            EXPECT_EQ(static_cast<long>(calls.size()), atRest      ? failing
+                                                       : inRestore ? restoreEnd
+                                                                   : failing + 2);
             EXPECT_EQ(session.calls, static_cast<long>(calls.size()));
         }
     }
@@ -214,7 +234,7 @@ TEST_F(Checks, ARestoreAfterAFailingCallThatFailsTooIsKnown) {
 
 TEST_F(Checks, AStopEndsTheCheckAfterTheCallInProgressAtRest) {
     for (const CheckCase &c : kChecks) {
-        for (int after = 1; after <= c.calls - 2; ++after) {
+        for (int after = 1; after <= c.calls - 2 - c.afterRest; ++after) {
             SCOPED_TRACE(testing::Message() << c.name << ", stop after call " << after);
             fake::reset();
             checks::stopRequest.store(0);
@@ -301,19 +321,19 @@ TEST_F(Checks, RepeatedRunsEveryChosenCheckInOrderEachPass) {
     report::Report report;
     runner::run(options, report);
     ASSERT_EQ(report.checkCount, 3);
-    EXPECT_EQ(report.checks[0].calls, 3 * 36);
+    EXPECT_EQ(report.checks[0].calls, 3 * 40);
     EXPECT_EQ(report.checks[1].calls, 3 * 21);
     EXPECT_EQ(report.checks[2].calls, 3 * 22);
-    EXPECT_EQ(fake::calls.size(), 3U * (36 + 21 + 22));
+    EXPECT_EQ(fake::calls.size(), 3U * (40 + 21 + 22));
     // Each pass: the digital check's safe start, then the counter's, then
     // the analog sweep.
-    EXPECT_EQ(describe(fake::calls[79]), "cbDConfigPort 10 2") << "the second pass starts";
-    EXPECT_EQ(describe(fake::calls[36 + 21]), "cbAOut 0 0 1024");
+    EXPECT_EQ(describe(fake::calls[83]), "cbDConfigPort 10 2") << "the second pass starts";
+    EXPECT_EQ(describe(fake::calls[40 + 21]), "cbAOut 0 0 1024");
 }
 
 TEST_F(Checks, AFaultIsIntermittentOnlyAgainstThePassesThatRanToTheirEnd) {
     // Every line reads 0: nothing driven, one fault. The second pass fails.
-    fake::statuses.assign(36 + 9, 0);
+    fake::statuses.assign(40 + 9, 0);
     fake::statuses.push_back(1002);
     command_line::Options options;
     options.checks = {true, false, false};
@@ -353,7 +373,7 @@ void loopback() {
 TEST_F(Checks, AnErrorInALaterPassOutranksFaultsOfAnEarlierOne) {
     // Pass 1: every line reads 0 and the counter counts nothing; pass 2
     // fails in its digital check.
-    fake::statuses.assign(36 + 21 + 22 + 5, 0);
+    fake::statuses.assign(40 + 21 + 22 + 5, 0);
     fake::statuses.push_back(1002);
     command_line::Options options;
     options.checks = {true, true, true};
@@ -369,7 +389,7 @@ TEST_F(Checks, AnErrorInALaterPassOutranksFaultsOfAnEarlierOne) {
 
 TEST_F(Checks, NothingDrivenOnlyWhenNoPassDroveAnything) {
     // Pass 1 reads 0 everywhere, pass 2 reads back what is driven.
-    loopbackFrom = 36;
+    loopbackFrom = 40;
     fake::afterCall = loopback;
     command_line::Options options;
     options.checks = {true, false, false};
@@ -387,7 +407,7 @@ TEST_F(Checks, NothingDrivenOnlyWhenNoPassDroveAnything) {
     fake::reset();
     loopbackFrom = 0;
     fake::afterCall = [] {
-        if (fake::calls.size() > 36) {
+        if (fake::calls.size() > 40) {
             fake::value16 = 0;
         } else {
             loopback();

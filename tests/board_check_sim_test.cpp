@@ -55,15 +55,19 @@ constexpr std::array<bool, 3> kDigital = {true, false, false};
 
 class BoardCheck : public sim_test::Fixture {};
 
-TEST_F(BoardCheck, AGoodCableAndBoardPassInBothPullLevels) {
-    for (const char *pull : {"down", "up"}) {
+TEST_F(BoardCheck, AGoodCableAndBoardPassInBothPullLevelsAndWithNone) {
+    for (const auto &[pull, level] :
+         {std::pair{"down", digital::Undriven::Low}, std::pair{"up", digital::Undriven::High},
+          std::pair{"none", digital::Undriven::Unknown}}) {
         SCOPED_TRACE(pull);
         use({.pull = pull});
         const report::Report report = runChecks(kDigital);
         ASSERT_EQ(report.checkCount, 1);
         EXPECT_EQ(report.result, report::Verdict::Pass);
-        EXPECT_EQ(report.checks[0].calls, 36);
+        EXPECT_EQ(report.checks[0].calls, 40);
         EXPECT_EQ(digitalFaults(report), std::vector<std::string>{});
+        EXPECT_EQ(report.checks[0].diagnosis.undriven, level);
+        EXPECT_EQ(report.checks[0].diagnosis.floating, std::string(pull) == "none");
     }
 }
 
@@ -71,6 +75,7 @@ struct SingleFault {
     std::string item;
     std::string pullDown;  // what the check must name with inputs pulled down
     std::string pullUp;
+    std::string pullNone;  // with no pull: an undriven line keeps its last level
 };
 
 // Every single fault of the board's model, with what it must be named as:
@@ -82,28 +87,33 @@ std::vector<SingleFault> singleFaults() {
         for (const char *port : {"A", "B"}) {
             const std::string line = port + w;
             const bool isA = port[0] == 'A';
-            faults.push_back(
-                {line + ":stuck=0", "stuck-low " + w + " both", "stuck-low " + w + " both"});
-            faults.push_back(
-                {line + ":stuck=1", "stuck-high " + w + " both", "stuck-high " + w + " both"});
-            // A dead output shows when its port drives; a stuck input when it reads.
+            faults.push_back({line + ":stuck=0", "stuck-low " + w + " both",
+                              "stuck-low " + w + " both", "stuck-low " + w + " both"});
+            faults.push_back({line + ":stuck=1", "stuck-high " + w + " both",
+                              "stuck-high " + w + " both", "stuck-high " + w + " both"});
+            // A dead output shows when its port drives; a stuck input when
+            // it reads, and undriven too, where it differs from the pull.
+            // With no pull, the other end keeps what it drove last: B's
+            // lines all-high, A's all-low.
             const std::string drives = isA ? " a-to-b" : " b-to-a";
             const std::string reads = isA ? " b-to-a" : " a-to-b";
-            faults.push_back(
-                {line + ":no-drive", "stuck-low " + w + drives, "stuck-high " + w + drives});
-            faults.push_back(
-                {line + ":reads=0", "stuck-low " + w + reads, "stuck-low " + w + reads});
-            faults.push_back(
-                {line + ":reads=1", "stuck-high " + w + reads, "stuck-high " + w + reads});
+            faults.push_back({line + ":no-drive", "stuck-low " + w + drives,
+                              "stuck-high " + w + drives,
+                              (isA ? "stuck-high " : "stuck-low ") + w + drives});
+            faults.push_back({line + ":reads=0", "stuck-low " + w + reads, "reads-low " + w + reads,
+                              "stuck-low " + w + reads});
+            faults.push_back({line + ":reads=1", "reads-high " + w + reads,
+                              "stuck-high " + w + reads, "stuck-high " + w + reads});
         }
-        faults.push_back(
-            {"wire" + w + ":open", "stuck-low " + w + " both", "stuck-high " + w + " both"});
+        faults.push_back({"wire" + w + ":open", "stuck-low " + w + " both",
+                          "stuck-high " + w + " both", "open " + w + " both"});
         for (int m = n + 1; m < 8; ++m) {
             const std::string pair = w + "," + std::to_string(m);
             const std::string name = "wire" + w + "-" + std::to_string(m);
-            faults.push_back(
-                {name + ":short", "short " + pair + " both", "short " + pair + " both"});
-            faults.push_back({name + ":swap", "swap " + pair + " both", "swap " + pair + " both"});
+            faults.push_back({name + ":short", "short " + pair + " both", "short " + pair + " both",
+                              "short " + pair + " both"});
+            faults.push_back({name + ":swap", "swap " + pair + " both", "swap " + pair + " both",
+                              "swap " + pair + " both"});
         }
     }
     return faults;
@@ -113,13 +123,15 @@ TEST_F(BoardCheck, NamesEverySingleFaultExactlyWithItsDirection) {
     const std::vector<SingleFault> faults = singleFaults();
     ASSERT_EQ(faults.size(), 144U);
     for (const SingleFault &fault : faults) {
-        for (const bool up : {false, true}) {
-            SCOPED_TRACE(fault.item + (up ? ", pull up" : ", pull down"));
-            use({.faults = fault.item.c_str(), .pull = up ? "up" : "down"});
+        for (const char *pull : {"down", "up", "none"}) {
+            SCOPED_TRACE(fault.item + ", pull " + pull);
+            use({.faults = fault.item.c_str(), .pull = pull});
             const report::Report report = runChecks(kDigital);
             EXPECT_EQ(report.result, report::Verdict::Fault);
-            EXPECT_EQ(digitalFaults(report),
-                      std::vector<std::string>{up ? fault.pullUp : fault.pullDown});
+            const std::string &named = pull[0] == 'd'   ? fault.pullDown
+                                       : pull[0] == 'u' ? fault.pullUp
+                                                        : fault.pullNone;
+            EXPECT_EQ(digitalFaults(report), std::vector<std::string>{named});
         }
     }
 }
@@ -148,7 +160,7 @@ TEST_F(BoardCheck, NoTwoFaultsTogetherEverPass) {
                 continue;
             }
             const std::string both = faults[i].item + "," + faults[j].item;
-            for (const char *pull : {"down", "up"}) {
+            for (const char *pull : {"down", "up", "none"}) {
                 use({.faults = both.c_str(), .pull = pull});
                 const report::Report report = runChecks(kDigital);
                 ASSERT_EQ(report.result, report::Verdict::Fault) << both << ", pull " << pull;
@@ -156,7 +168,7 @@ TEST_F(BoardCheck, NoTwoFaultsTogetherEverPass) {
             }
         }
     }
-    EXPECT_EQ(pairs, 2 * (144 * 143 / 2 - 32 - 8 * 21));
+    EXPECT_EQ(pairs, 3 * (144 * 143 / 2 - 32 - 8 * 21));
 }
 
 constexpr std::array<bool, 3> kAll = {true, true, true};
@@ -218,7 +230,7 @@ TEST_F(BoardCheck, EveryCheckPassesOnAGoodBoardWithItsOwnCalls) {
     EXPECT_EQ(report.checks[0].check, report::Check::Digital);
     EXPECT_EQ(report.checks[1].check, report::Check::Counter);
     EXPECT_EQ(report.checks[2].check, report::Check::Analog);
-    EXPECT_EQ(report.checks[0].calls, 36);
+    EXPECT_EQ(report.checks[0].calls, 40);
     EXPECT_EQ(report.checks[1].calls, 21);
     EXPECT_EQ(report.checks[2].calls, 22);
     for (const double error : report.checks[2].worstErrorMv) {
@@ -335,12 +347,13 @@ TEST_F(BoardCheck, AnAnalogChannelPassesExactlyWhenEveryErrorIsWithinTheToleranc
 
 TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {
     // Wire 3 (code bits 0 and 3) is open on every third write of the port
-    // that drives it: seven writes a pass put those on patterns 2 and 5 in
-    // the first pass (bits it does not drive), 1 and 4 in the second (its
-    // two bits), 0, 3 and 6 in the third (all-high).
+    // that drives it: seven writes a pass (all-low and all-high swapped
+    // when A drives) put those on patterns 2 and 5 in the first pass (bits
+    // it does not drive), 1 and 4 in the second (its two bits), 0, 3 and 6
+    // in the third (all-high).
     use({.faults = "wire3:flaky"});
     const report::Report report = runChecks(kDigital, 3);
-    EXPECT_EQ(report.checks[0].calls, 3 * 36);
+    EXPECT_EQ(report.checks[0].calls, 3 * 40);
     EXPECT_EQ(faultsOf(report.checks[0]), std::vector<std::string>{"intermittent 3/2"})
         << "wrong in 2 of 3 passes";
 
@@ -433,8 +446,7 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
     const StoryCase cases[] = {
         {"a swap with one of its wires open",
          {.faults = "wire1-6:swap,wire1:open"},
-         {"Line A1 or B6 is stuck low, or wire 1 is open (on inputs that read low when "
-          "undriven).",
+         {"Line A1 or B6 is stuck low, or wire 1 is open.",
           "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1."}},
         {"a short beside a line that reads low",
          {.faults = "A5:reads=0,wire4-5:short"},
@@ -457,10 +469,14 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "the board; wires 1 and 2 read alike.",
           "1. Line A1 or B1 is stuck low. + Wires 1 and 2 are shorted together.",
           "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
-          "low, or wire 1 is open (on inputs that read low when undriven). + Wire 2 reads low "
-          "whatever is driven, in both directions: line A2 or B2 is stuck low, or wire 2 is open "
-          "(on inputs that read low when undriven).",
+          "low, or wire 1 is open. + Wire 2 reads low "
+          "whatever is driven, in both directions: line A2 or B2 is stuck low, or wire 2 is "
+          "open.",
           "3. Wires 1 and 2 are shorted together. + Line A2 or B2 is stuck low."}},
+        {"no pull: an open wire is named on its own wire, once the text says the inputs float",
+         {.faults = "wire6:open", .pull = "none"},
+         {"Wire 6 is open between A6 and B6: both its ends read what an undriven input "
+          "reads."}},
         {"a reversed connector is one fault, its four swaps",
          {.faults = "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"},
          {"Wires 0 and 7 are crossed: A0 reaches B7, and A7 reaches B0.",

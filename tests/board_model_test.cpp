@@ -119,7 +119,7 @@ struct SimSeen {
 SimSeen simulate(const sim::Faults &faults, bool pullUp, const State &state) {
     sim::Board board;
     board.settings.faults = faults;
-    board.settings.pullUp = pullUp;
+    board.settings.pull = pullUp ? sim::Pull::Up : sim::Pull::Down;
     board.settings.cableOff = !state.cableOn;
     if (state.driver >= 0) {
         sim::Port &port = state.driver == digital::kPortA ? board.a : board.b;
@@ -249,6 +249,13 @@ TEST(BoardModel, AShortSettlesAsItSays) {
         0x0002);
 }
 
+// Both ports read with nothing driven: with a pull, the same after a low
+// drive as after a high one.
+digital::Idle simIdle(const sim::Faults &faults, bool pullUp) {
+    const SimSeen seen = simulate(faults, pullUp, {.cableOn = true, .driver = -1});
+    return {.a = seen.a, .b = seen.b, .lowA = seen.a, .lowB = seen.b};
+}
+
 digital::Readings simReadings(const sim::Faults &faults, bool pullUp, int driver) {
     digital::Readings read{};
     for (std::size_t p = 0; p < digital::kPatterns; ++p) {
@@ -268,9 +275,9 @@ TEST(BoardModel, ExplanationsMultipliedOutHoldThePlantedBoard) {
         ASSERT_TRUE(simFaults({p.item}, faults));
         for (const bool pullUp : {false, true}) {
             SCOPED_TRACE(p.item + (pullUp ? " up" : " down"));
-            const digital::Diagnosis d =
-                digital::diagnose(simReadings(faults, pullUp, digital::kPortA),
-                                  simReadings(faults, pullUp, digital::kPortB));
+            const digital::Diagnosis d = digital::diagnose(
+                simReadings(faults, pullUp, digital::kPortA),
+                simReadings(faults, pullUp, digital::kPortB), simIdle(faults, pullUp));
             std::vector<Board> boards;
             for (int e = 0; e < d.alternativeCount; ++e) {
                 std::array<Board, 64> out{};

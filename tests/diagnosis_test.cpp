@@ -66,17 +66,26 @@ std::size_t pin(std::size_t port, std::size_t line) { return port * kLines + lin
 
 int bitOf(unsigned value, std::size_t n) { return static_cast<int>((value >> n) & 1U); }
 
-// What the reading port reads while `driver` drives each of `driven`.
-Readings readBack(const Board &board, std::size_t driver, const Readings &driven) {
-    std::array<std::size_t, 2 * kLines> net{};
-    std::iota(net.begin(), net.end(), std::size_t{0});
-    const auto root = [&net](std::size_t p) {
-        while (net[p] != p) {
-            p = net[p];
+constexpr std::size_t kNobody = 2;  // no port drives
+constexpr int kFloat = 2;           // a pull: none, an undriven net keeps its level
+
+// The board's nets, each pin's root.
+struct Nets {
+    std::array<std::size_t, 2 * kLines> up{};
+    std::size_t root(std::size_t p) const {
+        while (up[p] != p) {
+            p = up[p];
         }
         return p;
+    }
+};
+
+Nets netsOf(const Board &board) {
+    Nets nets;
+    std::iota(nets.up.begin(), nets.up.end(), std::size_t{0});
+    const auto join = [&nets](std::size_t p, std::size_t q) {
+        nets.up[nets.root(p)] = nets.root(q);
     };
-    const auto join = [&](std::size_t p, std::size_t q) { net[root(p)] = root(q); };
     for (std::size_t n = 0; n < kLines && !board.noCable; ++n) {
         if (!board.open[n]) {
             join(pin(kA, n), pin(kB, board.bEnd[n]));
@@ -87,80 +96,118 @@ Readings readBack(const Board &board, std::size_t driver, const Readings &driven
             join(pin(kA, s.wires[0]), pin(kA, w));
         }
     }
+    return nets;
+}
 
-    const std::size_t reader = 1 - driver;
-    Readings result{};
-    for (std::size_t p = 0; p < result.size(); ++p) {
+// The level of the net rooted at `here` while `driver` drives `value`;
+// `held`: what it carried before, which a floating net keeps undriven.
+int netLevel(const Board &board, const Nets &nets, std::size_t here, std::size_t driver,
+             unsigned value, int held) {
+    const Short *shorted = nullptr;
+    for (const Short &s : board.shorts) {
+        shorted = nets.root(pin(kA, s.wires[0])) == here ? &s : shorted;
+    }
+    int stuck = kNone;
+    int lowWins = kNone;
+    int highWins = kNone;
+    int winner = kNone;
+    for (std::size_t port : {kA, kB}) {
+        for (std::size_t line = 0; line < kLines; ++line) {
+            if (nets.root(pin(port, line)) != here) {
+                continue;
+            }
+            const int level = board.stuck[port][line];
+            std::vector<int> drives;
+            if (port == driver && !board.noDrive[port][line]) {
+                drives.push_back(bitOf(value, line));
+            }
+            if (port == kB && board.heldB != kNone) {
+                drives.push_back(bitOf(static_cast<unsigned>(board.heldB), line));
+            }
+            if (level != kNone) {
+                stuck = stuck == kNone ? level : (stuck & level);
+            }
+            for (int bit : drives) {
+                lowWins = lowWins == kNone ? bit : (lowWins & bit);
+                highWins = highWins == kNone ? bit : (highWins | bit);
+            }
+            // The winner's driver: its wire's end at the driving port.
+            const bool winnersEnd =
+                shorted != nullptr && shorted->settle == Settle::OneWins && port == driver &&
+                line == (driver == kA ? shorted->winner : board.bEnd[shorted->winner]);
+            if (winnersEnd && !drives.empty()) {
+                winner = *std::min_element(drives.begin(), drives.end());
+            }
+        }
+    }
+    if (stuck != kNone) {
+        return stuck;
+    }
+    if (lowWins != kNone) {
+        const Settle settle = shorted == nullptr ? Settle::LowWins : shorted->settle;
+        return settle == Settle::HighWins                     ? highWins
+               : settle == Settle::OneWins && winner != kNone ? winner
+                                                              : lowWins;
+    }
+    return board.pull == kFloat ? held : board.pull;
+}
+
+struct Both {
+    Readings first{};   // B's lines while A drives
+    Readings second{};  // A's lines while B drives
+    digital::Idle idle{};
+    friend auto operator<=>(const Both &, const Both &) = default;
+};
+
+// The digital check's sequence on the board: A drives the patterns from the
+// last to the first while B reads, both read with nothing driven, B drives
+// them from the first to the last while A reads, both read again. A
+// floating net keeps its level; the nets start high, as a check leaves them.
+Both readingsOf(const Board &board) {
+    const Nets nets = netsOf(board);
+    std::array<int, 2 * kLines> level{};
+    level.fill(1);
+    const auto drive = [&](std::size_t driver, unsigned value) {
+        std::array<int, 2 *kLines> next = level;
+        for (std::size_t p = 0; p < next.size(); ++p) {
+            if (nets.root(p) == p) {
+                next[p] = netLevel(board, nets, p, driver, value, level[p]);
+            }
+        }
+        level = next;
+    };
+    const auto read = [&](std::size_t reader) {
         unsigned value = 0;
         for (std::size_t r = 0; r < kLines; ++r) {
-            const std::size_t here = root(pin(reader, r));
-            const Short *shorted = nullptr;
-            for (const Short &s : board.shorts) {
-                shorted = root(pin(kA, s.wires[0])) == here ? &s : shorted;
-            }
-            int stuck = kNone;
-            int lowWins = kNone;
-            int highWins = kNone;
-            int winner = kNone;
-            for (std::size_t port : {kA, kB}) {
-                for (std::size_t line = 0; line < kLines; ++line) {
-                    if (root(pin(port, line)) != here) {
-                        continue;
-                    }
-                    const int held = board.stuck[port][line];
-                    std::vector<int> drives;
-                    if (port == driver && !board.noDrive[port][line]) {
-                        drives.push_back(bitOf(driven[p], line));
-                    }
-                    if (port == kB && board.heldB != kNone) {
-                        drives.push_back(bitOf(static_cast<unsigned>(board.heldB), line));
-                    }
-                    if (held != kNone) {
-                        stuck = stuck == kNone ? held : (stuck & held);
-                    }
-                    for (int bit : drives) {
-                        lowWins = lowWins == kNone ? bit : (lowWins & bit);
-                        highWins = highWins == kNone ? bit : (highWins | bit);
-                    }
-                    // The winner's driver: its wire's end at the driving port.
-                    const bool winnersEnd =
-                        shorted != nullptr && shorted->settle == Settle::OneWins &&
-                        port == driver &&
-                        line == (driver == kA ? shorted->winner : board.bEnd[shorted->winner]);
-                    if (winnersEnd && !drives.empty()) {
-                        winner = *std::min_element(drives.begin(), drives.end());
-                    }
-                }
-            }
-            int level = board.pull;
-            if (stuck != kNone) {
-                level = stuck;
-            } else if (lowWins != kNone) {
-                const Settle settle = shorted == nullptr ? Settle::LowWins : shorted->settle;
-                level = settle == Settle::HighWins                     ? highWins
-                        : settle == Settle::OneWins && winner != kNone ? winner
-                                                                       : lowWins;
-            }
-            if (board.reads[reader][r] != kNone) {
-                level = board.reads[reader][r];
-            }
-            value |= static_cast<unsigned>(level) << r;
+            const int forced = board.reads[reader][r];
+            const int bit = forced != kNone ? forced : level[nets.root(pin(reader, r))];
+            value |= static_cast<unsigned>(bit) << r;
         }
-        result[p] = static_cast<std::uint8_t>(value);
+        return static_cast<std::uint8_t>(value);
+    };
+    Both both;
+    for (std::size_t i = digital::kDriven.size(); i-- > 0;) {
+        drive(kA, digital::kDriven[i]);
+        both.first[i] = read(kB);
     }
-    return result;
+    drive(kNobody, 0);
+    both.idle.lowA = read(kA);
+    both.idle.lowB = read(kB);
+    for (std::size_t i = 0; i < digital::kDriven.size(); ++i) {
+        drive(kB, digital::kDriven[i]);
+        both.second[i] = read(kA);
+    }
+    drive(kNobody, 0);
+    both.idle.a = read(kA);
+    both.idle.b = read(kB);
+    return both;
 }
 
-using Both = std::pair<Readings, Readings>;
-
-Both readingsOf(const Board &board) {
-    return {readBack(board, kA, digital::kDriven), readBack(board, kB, digital::kDriven)};
+Diagnosis diagnose(const Both &read, unsigned ignored = 0) {
+    return digital::diagnose(read.first, read.second, read.idle, ignored);
 }
 
-Diagnosis diagnoseBoard(const Board &board) {
-    const Both read = readingsOf(board);
-    return digital::diagnose(read.first, read.second);
-}
+Diagnosis diagnoseBoard(const Board &board) { return diagnose(readingsOf(board)); }
 
 // --- Faults a board can hold -----------------------------------------------
 
@@ -764,30 +811,34 @@ TEST(Diagnosis, GoodCableReadsWhatIsDrivenAndGivesNoFault) {
         SCOPED_TRACE(pullName(pull));
         Board board;
         board.pull = pull;
-        EXPECT_EQ(readingsOf(board), Both(digital::goodReadings(), digital::goodReadings()));
+        const std::uint8_t undriven = pull == 0 ? 0x00 : 0xFF;
+        EXPECT_EQ(readingsOf(board), Both(digital::goodReadings(), digital::goodReadings(),
+                                          {undriven, undriven, undriven, undriven}));
         EXPECT_EQ(describe(diagnoseBoard(board)), "good");
     }
 }
 
 // What each single fault must be named, written out rule by rule: a line
-// stuck or a wire open reads one level both ways and may be any of the
-// three; a dead output stage shows when its port drives, a dead input when
-// its port reads, and may be either.
+// stuck or a wire open reads one level both ways, and undriven a stuck
+// line reads its level at both ends while an open wire's ends read the
+// pull; a dead output stage shows when its port drives and reads the pull,
+// a dead input when its port reads and reads its level undriven too.
 std::string expectedFor(const ModelFault &f, int pull) {
     const std::string n = std::to_string(f.wires[0]);
-    const std::string level =
-        (f.type == Type::NoDrive || f.type == Type::Open ? pull : f.level) == 0 ? "stuck-low "
-                                                                                : "stuck-high ";
+    const int level = f.type == Type::NoDrive || f.type == Type::Open ? pull : f.level;
+    const std::string stuck = level == 0 ? "stuck-low " : "stuck-high ";
     const std::string drives = f.port == kA ? "a-to-b " : "b-to-a ";
     const std::string reads = f.port == kA ? "b-to-a " : "a-to-b ";
     switch (f.type) {
         case Type::Stuck:
         case Type::Open:
-            return level + "both " + n + " (A|B|open)";
+            return stuck + "both " + n + (level == pull ? " (A|B|open)" : " (A|B)");
         case Type::NoDrive:
-            return level + drives + n + " (output|input)";
+            return stuck + drives + n + " (output|input)";
         case Type::Reads:
-            return level + reads + n + " (output|input)";
+            return level == pull
+                       ? stuck + reads + n + " (output|input)"
+                       : (level == 0 ? "reads-low " : "reads-high ") + reads + n + " (input)";
         case Type::Short:
             return "short both " + n + "," + std::to_string(f.wires[1]);
         case Type::Swap:
@@ -798,18 +849,44 @@ std::string expectedFor(const ModelFault &f, int pull) {
     return "";
 }
 
+// The 144 single faults under both pulls: a board whose readings no other
+// single fault gives is named to its one cause; every other lists each of
+// its look-alikes, found here by the board model, as a cause.
 TEST(Diagnosis, EverySimulatorFaultIsNamedExactly) {
-    for (const ModelFault &f : simulatorFaults()) {
+    const std::vector<ModelFault> model = simulatorFaults();
+    int alone = 0;
+    for (const ModelFault &f : model) {
         for (int pull : {0, 1}) {
             SCOPED_TRACE(f.name + ", " + pullName(pull));
             Board board;
             board.pull = pull;
             apply(f, board);
-            const Diagnosis d = diagnoseBoard(board);
+            const Both read = readingsOf(board);
+            int lookAlikes = 0;
+            for (const ModelFault &g : model) {
+                Board other;
+                other.pull = pull;
+                apply(g, other);
+                lookAlikes += &g != &f && readingsOf(other) == read ? 1 : 0;
+            }
+            const Diagnosis d = diagnose(read);
             EXPECT_EQ(d.outcome, Outcome::Explained);
-            EXPECT_EQ(describe(d), expectedFor(f, pull));
+            EXPECT_EQ(d.undriven, pull == 0 ? digital::Undriven::Low : digital::Undriven::High);
+            const std::string named = describe(d);
+            EXPECT_EQ(named, expectedFor(f, pull));
+            // One cause: no "|" among its causes.
+            const bool oneCause = named.find('|') == std::string::npos;
+            EXPECT_EQ(oneCause, lookAlikes == 0) << lookAlikes << " look-alikes";
+            const std::size_t causes =
+                static_cast<std::size_t>(std::count(named.begin(), named.end(), '|'));
+            if (!oneCause) {
+                EXPECT_EQ(causes, static_cast<std::size_t>(lookAlikes))
+                    << "each look-alike is one more cause";
+            }
+            alone += lookAlikes == 0 ? 1 : 0;
         }
     }
+    EXPECT_EQ(alone, 144) << "of 288";
 }
 
 TEST(Diagnosis, ShortsAreNamedWhateverLevelTheWiresSettleTo) {
@@ -865,7 +942,7 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
              std::swap(b.bEnd[1], b.bEnd[6]);
              b.stuck[kB][6] = 1;
          },
-         "stuck-high both 1 to 6 (A|B|open) shared; swap both 1,6 to 6,1 shared"},
+         "stuck-high both 1 to 6 (A|B) shared; swap both 1,6 to 6,1 shared"},
         {"a short with one line's output dead: that cause alone",
          [](Board &b) {
              b.shorts.push_back({{4, 5}});
@@ -887,9 +964,11 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
         {"faults on wires apart keep their whole sentences",
          [](Board &b) {
              b.shorts.push_back({{2, 5}});
-             b.reads[kB][7] = 1;
+             b.reads[kB][7] = 0;
          },
-         "short both 2,5; stuck-high a-to-b 7 (output|input)"},
+         "short both 2,5; stuck-low a-to-b 7 (output|input)"},
+        {"an input that reads high on pull-downs reads high undriven too: no dead output",
+         [](Board &b) { b.reads[kB][7] = 1; }, "reads-high a-to-b 7 (input)"},
         {"no cable, pull down", [](Board &b) { b.noCable = true; },
          "nothing-driven both 0,1,2,3,4,5,6,7 (output|cable) 00/00"},
         {"neither port drives, pull up",
@@ -898,7 +977,7 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
              b.noDrive[kB].fill(true);
              b.pull = 1;
          },
-         "nothing-driven both 0,1,2,3,4,5,6,7 (output|cable) FF/00"},
+         "nothing-driven both 0,1,2,3,4,5,6,7 (output|cable) FF/FF"},
         {"A drives nothing, B does", [](Board &b) { b.noDrive[kA].fill(true); },
          "port-constant a-to-b 0,1,2,3,4,5,6,7 (output|input) 00/00"},
         {"B's inputs read a pattern of their own",
@@ -932,14 +1011,28 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
          "stuck-low both 1 (A|B) shared; short both 1,4,6 shared | short both 1,4,6 shared; "
          "stuck-low both 4 (A|B) shared | short both 1,4,6 shared; stuck-low both 6 (A|B) "
          "shared"},
-        {"wire 0 open on pull-ups beside a line stuck low; or, pull-downs, line 0 stuck high",
+        {"wire 0 open on pull-ups beside a line stuck low: the undriven reads rule out "
+         "pull-downs, and a line stuck low is no open wire there",
          [](Board &b) {
              b.pull = 1;
              b.open[0] = true;
              b.stuck[kA][1] = 0;
          },
-         "stuck-high both 0 (A|B); stuck-low both 1 (A|B|open) | open both 0 (open); stuck-low "
-         "both 1 (A|B)"},
+         "stuck-high both 0 (A|B|open); stuck-low both 1 (A|B)"},
+        {"floating inputs and a good cable", [](Board &b) { b.pull = kFloat; }, "good"},
+        {"floating inputs: an open wire's ends keep their last drives, and it is named",
+         [](Board &b) {
+             b.pull = kFloat;
+             b.open[3] = true;
+         },
+         "open both 3 (open)"},
+        {"floating inputs: a short and a dead output",
+         [](Board &b) {
+             b.pull = kFloat;
+             b.shorts.push_back({{1, 6}});
+             b.noDrive[kB][4] = true;
+         },
+         "short both 1,6; stuck-low b-to-a 4 (output|input)"},
         {"two wires open and a third stuck high: no one or two faults",
          [](Board &b) {
              b.open[1] = b.open[4] = true;
@@ -970,7 +1063,7 @@ TEST(Diagnosis, AWireLeftOutIsLeftOutAtBothEndsOfACrossedCable) {
     for (std::uint8_t &byte : bToA) {
         byte = static_cast<std::uint8_t>(byte & ~0x04U);
     }
-    EXPECT_EQ(describe(digital::diagnose(aToB, bToA, 1U << 2U)),
+    EXPECT_EQ(describe(digital::diagnose(aToB, bToA, digital::Idle{}, 1U << 2U)),
               "short both 2,5 | swap both 2,5 to 5,2");
 }
 
@@ -986,7 +1079,7 @@ TEST(Diagnosis, AWireLeftOutBesideTwoFaultsOnOneWireChangesNothing) {
               std::swap(b.bEnd[1], b.bEnd[6]);
               b.stuck[kB][6] = 1;
           },
-          "stuck-high both 1 to 6 (A|B|open) shared; swap both 1,6 to 6,1 shared"},
+          "stuck-high both 1 to 6 (A|B) shared; swap both 1,6 to 6,1 shared"},
          3},
         {{"a short with one line's output dead",
           [](Board &b) {
@@ -1011,8 +1104,7 @@ TEST(Diagnosis, AWireLeftOutBesideTwoFaultsOnOneWireChangesNothing) {
         // The wire left out reads high at all-low one way, low at all-high the other.
         read.first[0] = static_cast<std::uint8_t>(read.first[0] | (1U << c.left));
         read.second[6] = static_cast<std::uint8_t>(read.second[6] & ~(1U << c.left));
-        EXPECT_EQ(describe(digital::diagnose(read.first, read.second, 1U << c.left)),
-                  c.board.expected);
+        EXPECT_EQ(describe(diagnose(read, 1U << c.left)), c.board.expected);
     }
 }
 
@@ -1090,7 +1182,7 @@ struct Tally {
 void judge(const std::string &name, const Both &read, int pull,
            const std::map<Both, std::vector<Fit>> &fits, Tally &tally) {
     SCOPED_TRACE(name + ", " + pullName(pull));
-    const Diagnosis d = digital::diagnose(read.first, read.second);
+    const Diagnosis d = diagnose(read);
     ASSERT_NE(d.outcome, Outcome::Good);
     ++tally.pairs;
     const auto found = fits.find(read);
@@ -1212,7 +1304,7 @@ TEST(Diagnosis, ThreeFaultsNeverPassAndNeverContradictTheirReadings) {
             apply(*f, board);
         }
         const Both read = readingsOf(board);
-        const Diagnosis d = digital::diagnose(read.first, read.second);
+        const Diagnosis d = diagnose(read);
         ASSERT_NE(d.outcome, Outcome::Good);
         for (int e = 0; e < d.alternativeCount; ++e) {
             std::string failure;

@@ -19,6 +19,7 @@ using report::Verdict;
 struct Pass {
     digital::Readings aToB = digital::goodReadings();
     digital::Readings bToA = digital::goodReadings();
+    digital::Idle idle{};  // what a board with pull-downs reads undriven
 };
 
 bool bitOf(unsigned value, int n) { return ((value >> n) & 1U) != 0; }
@@ -116,7 +117,7 @@ report::Report judgedDigital(const std::vector<Pass> &passes) {
     r.checkCount = 1;
     r.checks[0] = judge::start(Check::Digital);
     for (const Pass &pass : passes) {
-        judge::addDigitalPass(r.checks[0], pass.aToB, pass.bToA);
+        judge::addDigitalPass(r.checks[0], pass.aToB, pass.bToA, pass.idle);
     }
     judge::conclude(r);
     return r;
@@ -136,6 +137,11 @@ TEST(Judge, MergesTheDigitalPassesIntoOneIdentityAFault) {
     // Wires 1 and 5 each low where the other is: as a short would read.
     const Pass bothLow = shorted(good, 1, 5);
     const Pass short25 = shorted(good, 2, 5);
+    // What a line reads undriven is evidence, but never a wire read wrong.
+    Pass idle3High = good;
+    idle3High.idle = {.a = 0x08, .b = 0x00, .lowA = 0x08, .lowB = 0x00};
+    Pass low3Idle3High = lowAt(good, 3);
+    low3Idle3High.idle = idle3High.idle;
     const DigitalCase cases[] = {
         {"one good pass", {good}, {}, 1},
         {"a steady fault in every pass is one fault of every pass",
@@ -154,6 +160,14 @@ TEST(Judge, MergesTheDigitalPassesIntoOneIdentityAFault) {
         {"a steady short beside a flaky wire stays one steady short",
          {short25, lowAt(short25, 1, 0x3C), short25},
          {"short 2,5 x3", "intermittent 1/1"},
+         2},
+        {"undriven reads that change between passes make no wire intermittent",
+         {good, idle3High, good},
+         {},
+         2},
+        {"nor beside a steady fault on that wire",
+         {lowAt(good, 3), low3Idle3High},
+         {"stuck-low 3 x2"},
          2},
         {"a wire wrong in every pass but differently is intermittent",
          {lowAt(good, 6, 0x40), lowAt(good, 6, 0x20)},
@@ -233,7 +247,7 @@ TEST(Judge, ConcludesTheSameAfterEachPassAsAtTheEnd) {
     r.checkCount = 1;
     r.checks[0] = judge::start(Check::Digital);
     for (std::size_t i = 0; i < passes.size(); ++i) {
-        judge::addDigitalPass(r.checks[0], passes[i].aToB, passes[i].bToA);
+        judge::addDigitalPass(r.checks[0], passes[i].aToB, passes[i].bToA, passes[i].idle);
         judge::conclude(r);
         judge::conclude(r);  // twice changes nothing
         EXPECT_EQ(faultsOf(r.checks[0]), soFar[i]) << "after pass " << i + 1;
@@ -368,7 +382,7 @@ TEST(Judge, TheRunsResultIsItsWorstCheckAnErrorFirst) {
             result = judge::start(check);
             if (check == Check::Digital) {
                 const Pass pass = verdict == Verdict::Pass ? Pass{} : lowAt(Pass{}, 2);
-                judge::addDigitalPass(result, pass.aToB, pass.bToA);
+                judge::addDigitalPass(result, pass.aToB, pass.bToA, pass.idle);
             } else {
                 ++result.passes;
                 if (verdict == Verdict::Fault) {
@@ -419,7 +433,7 @@ TEST(Judge, AFaultSeenStandsWhateverStoppedTheRun) {
         report::CheckResult &digital = r.checks[0];
         digital = judge::start(Check::Digital);
         const Pass pass = c.faultBefore ? lowAt(Pass{}, 2) : Pass{};
-        judge::addDigitalPass(digital, pass.aToB, pass.bToA);
+        judge::addDigitalPass(digital, pass.aToB, pass.bToA, pass.idle);
         judge::addStoppedPass(digital);
         report::CheckResult &counter = r.checks[1];
         counter = judge::start(Check::Counter);
@@ -481,7 +495,7 @@ TEST(Judge, TheCounterAloneDependsOnAFaultyWire0) {
         r.checks[1] = judge::start(Check::Counter);
         r.checks[2] = judge::start(Check::Analog);
         for (const Pass &pass : c.digital) {
-            judge::addDigitalPass(r.checks[0], pass.aToB, pass.bToA);
+            judge::addDigitalPass(r.checks[0], pass.aToB, pass.bToA, pass.idle);
         }
         judge::conclude(r);
         EXPECT_FALSE(r.checks[0].dependsOnFaultyWire0);
@@ -505,7 +519,8 @@ TEST(Judge, AFaultSpansTheFirstToTheLastPassThatSawIt) {
     for (int pass = 0; pass < 4; ++pass) {
         const std::int64_t at = (pass + 1) * std::int64_t{1000};
         judge::passTime(digital, at);
-        judge::addDigitalPass(digital, digitalPasses[pass].aToB, digitalPasses[pass].bToA);
+        judge::addDigitalPass(digital, digitalPasses[pass].aToB, digitalPasses[pass].bToA,
+                              digitalPasses[pass].idle);
         judge::passTime(counter, at);
         judge::addCounterPass(counter, counted[pass]);
     }

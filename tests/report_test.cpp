@@ -312,7 +312,7 @@ TEST(ReportJsonChecker, RefusesWhatIsNotJson) {
 
 report::Report allPass() {
     report::Report r = makeReport();
-    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCheck(r, Check::Digital, Verdict::Pass, 40);
     addCheck(r, Check::Counter, Verdict::Pass, 21);
     addAnalogCheck(r, Verdict::Pass, 0.15, -0.29);
     return r;
@@ -320,7 +320,7 @@ report::Report allPass() {
 
 report::Report counterOnBadWire0() {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     addWiring(d, WireKind::StuckLow, Direction::Both, {0});
     report::CheckResult &c = addCheck(r, Check::Counter, Verdict::Fault, 21);
     addCounted(c, Kind::CounterMiscount, 0);
@@ -331,7 +331,7 @@ report::Report counterOnBadWire0() {
 
 report::Report stuckWires() {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     addWiring(d, WireKind::StuckLow, Direction::Both, {3});
     addWiring(d, WireKind::StuckLow, Direction::AToB, {4});
     addWiring(d, WireKind::StuckLow, Direction::BToA, {5});
@@ -343,7 +343,7 @@ report::Report stuckWires() {
 
 report::Report shortsAndCrossings() {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     addWiring(d, WireKind::Short, Direction::Both, {2, 5});
     addWiring(d, WireKind::Short, Direction::Both, {1, 2, 6});
     addWiring(d, WireKind::Swap, Direction::Both, {2, 5}, {5, 2});
@@ -355,7 +355,7 @@ report::Report shortsAndCrossings() {
 
 report::Report unexplained() {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     addFault(d, Kind::WiringUnexplained);
     d.diagnosis.outcome = digital::Outcome::Unexplained;
     d.diagnosis.aToB = kReadAToB;
@@ -365,7 +365,7 @@ report::Report unexplained() {
 
 report::Report nothingDriven(std::uint8_t level) {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     report::Fault &f =
         addWiring(d, WireKind::NothingDriven, Direction::Both, {0, 1, 2, 3, 4, 5, 6, 7});
     f.wiring.pattern = level;
@@ -378,7 +378,7 @@ report::Report nothingDriven(std::uint8_t level) {
 // two stuck lines.
 report::Report ambiguous() {
     report::Report r = makeReport();
-    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 40);
     report::Fault &f = addFault(d, Kind::WiringAmbiguous);
     f.alternatives = 2;
     digital::Diagnosis &diagnosis = d.diagnosis;
@@ -477,14 +477,14 @@ report::Report intermittent() {
 // The run's result is its worst check's, wherever that check stands.
 report::Report laterCheckFaults() {
     report::Report r = makeReport();
-    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCheck(r, Check::Digital, Verdict::Pass, 40);
     addCounted(addCheck(r, Check::Counter, Verdict::Fault, 21), Kind::CounterNoClear, 7);
     return r;
 }
 
 report::Report laterCheckInError() {
     report::Report r = makeReport();
-    addWiring(addCheck(r, Check::Digital, Verdict::Fault, 36), WireKind::Short, Direction::Both,
+    addWiring(addCheck(r, Check::Digital, Verdict::Fault, 40), WireKind::Short, Direction::Both,
               {2, 5});
     addCheck(r, Check::Counter, Verdict::Error, 4).status = 5;
     r.result = Verdict::Error;
@@ -500,7 +500,7 @@ report::Report realBoard() {
 
 report::Report noLibrary() {
     report::Report r = makeReport("", false);
-    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCheck(r, Check::Digital, Verdict::Pass, 40);
     return r;
 }
 
@@ -515,7 +515,7 @@ const std::vector<Case> &textCases() {
         {"every check passes", allPass,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: PASS, 36 calls in 36.5 ms\n"
+         "digital: PASS, 40 calls in 40.5 ms\n"
          "counter: PASS, 21 calls in 21.5 ms\n"
          "analog: PASS, 22 calls in 22.5 ms; worst error: channel 0 +0.15 mV, channel 1 -0.29 mV "
          "(tolerance 20 mV)\n"
@@ -523,7 +523,7 @@ const std::vector<Case> &textCases() {
         {"the counter on a faulty wire 0", counterOnBadWire0,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Wire 0 reads low whatever is driven, in both directions: line A0 or B0 is stuck "
          "low, or wire 0 is open (on inputs that read low when undriven).\n"
          "counter: FAULT, 21 calls in 21.5 ms\n"
@@ -536,7 +536,7 @@ const std::vector<Case> &textCases() {
         {"stuck wires, each direction", stuckWires,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Wire 3 reads low whatever is driven, in both directions: line A3 or B3 is stuck "
          "low, or wire 3 is open (on inputs that read low when undriven).\n"
          "  Wire 4 reads low when port A drives it, and right when port B drives: line A4 does "
@@ -553,7 +553,7 @@ const std::vector<Case> &textCases() {
         {"shorts, swaps and crossings", shortsAndCrossings,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Wires 2 and 5 are shorted together.\n"
          "  Wires 1, 2 and 6 are shorted together.\n"
          "  Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.\n"
@@ -565,7 +565,7 @@ const std::vector<Case> &textCases() {
         {"unexplained", unexplained,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Wires 1 and 4 read what no set of faults the diagnosis tries explains. One pass "
          "read this: --repeat or watch shows whether it changes.\n"
          "    Wire 1: line B1 reads low when port A drives pattern 2 (0x4B); line A1 reads high "
@@ -579,7 +579,7 @@ const std::vector<Case> &textCases() {
         {"ambiguous", ambiguous,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  The readings of wires 1 and 2 fit any of 2 explanations, and cannot tell which is "
          "on the board; wires 1 and 2 read alike.\n"
          "    1. Line A1 or B1 is stuck low.\n"
@@ -591,14 +591,14 @@ const std::vector<Case> &textCases() {
         {"nothing driven, low", [] { return nothingDriven(0x00); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Every wire reads low whatever is driven, in both directions: no cable is plugged "
          "in, or the board does not drive its lines.\n"
          "result: FAULT in 123.5 ms\n"},
         {"nothing driven, high", [] { return nothingDriven(0xFF); },
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Every wire reads high whatever is driven, in both directions: no cable is plugged "
          "in, or the board does not drive its lines.\n"
          "result: FAULT in 123.5 ms\n"},
@@ -657,14 +657,14 @@ const std::vector<Case> &textCases() {
         {"a later check faults", laterCheckFaults,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: PASS, 36 calls in 36.5 ms\n"
+         "digital: PASS, 40 calls in 40.5 ms\n"
          "counter: FAULT, 21 calls in 21.5 ms\n"
          "  Clearing the counter left it at 7.\n"
          "result: FAULT in 123.5 ms\n"},
         {"a later check in error", laterCheckInError,
          "board-check: board 0, driver library /path/to/libcbw32.so (simulated board)\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: FAULT, 36 calls in 36.5 ms\n"
+         "digital: FAULT, 40 calls in 40.5 ms\n"
          "  Wires 2 and 5 are shorted together.\n"
          "counter: ERROR after 4 calls in 4.5 ms: a library call failed with status 5\n"
          "result: ERROR in 123.5 ms\n"},
@@ -676,7 +676,7 @@ const std::vector<Case> &textCases() {
         {"library not known", noLibrary,
          "board-check: board 0, driver library unknown\n"
          "board-check 1.0.0, started 2026-09-10T12:34:56Z, station bench-1\n"
-         "digital: PASS, 36 calls in 36.5 ms\n"
+         "digital: PASS, 40 calls in 40.5 ms\n"
          "result: PASS in 123.5 ms\n"},
     };
     return cases;
@@ -1034,8 +1034,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "true, \"repeat\": 1, \"passes\": 1, \"result\": \"pass\", \"duration_s\": 0.123456, "
          "\"checks\": "
          "[{\"name\": \"digital\", "
-         "\"result\": \"pass\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], "
-         "\"readings\": []}, "
+         "\"result\": \"pass\", \"calls\": 40, \"duration_s\": 0.040500, \"faults\": [], "
+         "\"readings\": [], \"undriven\": \"unknown\"}, "
          "{\"name\": \"counter\", "
          "\"result\": \"pass\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": []}, "
          "{\"name\": \"analog\", "
@@ -1050,12 +1050,13 @@ TEST(ReportJson, WritesWholeDocuments) {
          "true, \"repeat\": 1, \"passes\": 1, \"result\": \"fault\", \"duration_s\": 0.123456, "
          "\"checks\": "
          "[{\"name\": \"digital\", "
-         "\"result\": \"fault\", \"calls\": 36, \"duration_s\": 0.036500, \"faults\": [{\"kind\": "
+         "\"result\": \"fault\", \"calls\": 40, \"duration_s\": 0.040500, \"faults\": [{\"kind\": "
          "\"stuck-low\", "
          "\"wires\": [0], \"direction\": \"both\", \"causes\": [\"line-a-stuck\", "
          "\"line-b-stuck\", \"wire-open\"], \"passes\": 1, \"text\": \"Wire 0 reads low "
          "whatever is driven, in both directions: line A0 or B0 is stuck low, or wire 0 is open "
-         "(on inputs that read low when undriven).\"}], \"readings\": []}, {\"name\": "
+         "(on inputs that read low when undriven).\"}], \"readings\": [], \"undriven\": "
+         "\"unknown\"}, {\"name\": "
          "\"counter\", \"result\": "
          "\"fault\", \"calls\": 21, \"duration_s\": 0.021500, \"faults\": [{\"kind\": "
          "\"counter-miscount\", \"expected\": "
@@ -1074,7 +1075,7 @@ TEST(ReportJson, WritesWholeDocuments) {
          "[{\"name\": \"digital\", "
          "\"result\": \"error\", \"calls\": 3, \"duration_s\": 0.003500, \"status\": 1002, "
          "\"status_name\": \"SIM_NO_BOARD\", "
-         "\"faults\": [], \"readings\": []}, {\"name\": "
+         "\"faults\": [], \"readings\": [], \"undriven\": \"unknown\"}, {\"name\": "
          "\"analog\", \"result\": \"error\", \"calls\": 1, \"duration_s\": 0.022500, \"status\": "
          "-7, \"tolerance_mv\": "
          "20.000, \"channels\": [{\"channel\": 0, \"worst_error_mv\": null}, {\"channel\": 1, "
@@ -1094,7 +1095,8 @@ TEST(ReportJson, WritesWholeDocuments) {
          "\"library\": null, \"simulated\": false, \"repeat\": 1, \"passes\": 1, "
          "\"result\": \"pass\", \"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
          "\"result\": \"pass\", "
-         "\"calls\": 36, \"duration_s\": 0.036500, \"faults\": [], \"readings\": []}]}\n"},
+         "\"calls\": 40, \"duration_s\": 0.040500, \"faults\": [], \"readings\": [], \"undriven\": "
+         "\"unknown\"}]}\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1145,7 +1147,7 @@ TEST(ReportJson, WritesEachFault) {
           "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
           "{\"kind\": \"stuck-high\", \"wires\": [0], \"direction\": \"b-to-a\", ",
           "\"causes\": [\"output-dead\", \"input-dead\"], \"passes\": 1, ",
-          "\"}], \"readings\": []}]}\n"}},
+          "\"}], \"readings\": [], \"undriven\": \"unknown\"}]}\n"}},
         {"shorts, swaps and crossings",
          shortsAndCrossings,
          {"\"faults\": [{\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", ",
@@ -1157,7 +1159,7 @@ TEST(ReportJson, WritesEachFault) {
           "{\"kind\": \"crossed\", \"wires\": [1, 4, 6, 7], \"to\": [7, 1, 4, 6], "
           "\"direction\": \"both\", \"passes\": 1, \"text\": \"Wires 1, 4, 6 and 7 are crossed: "
           "A1 reaches B7, A4 reaches B1, A6 reaches B4, A7 reaches B6.\"}"
-          "], \"readings\": []}]}\n"}},
+          "], \"readings\": [], \"undriven\": \"unknown\"}]}\n"}},
         {"unexplained",
          unexplained,
          {"\"faults\": [{\"kind\": \"unexplained\", \"wires\": [1, 4], "
@@ -1185,7 +1187,7 @@ TEST(ReportJson, WritesEachFault) {
           "\"both\", \"causes\": [\"output-dead\", \"no-cable\"], \"pattern\": 255, \"passes\": 1, "
           "\"text\": \"Every wire reads high whatever is driven, in "
           "both directions: no cable is plugged in, or the board does not drive its lines.\"}], "
-          "\"readings\": [], \"nothing_driven\": true}]}\n"}},
+          "\"readings\": [], \"undriven\": \"unknown\", \"nothing_driven\": true}]}\n"}},
         {"counter faults",
          counterFaults,
          {"{\"name\": \"counter\", \"result\": \"fault\", \"calls\": 21, \"duration_s\": 0.021500, "
@@ -1530,7 +1532,7 @@ TEST(ReportJunit, TheClassNameCarriesTheSerial) {
         std::memcpy(r.serial.data(), c.serial, std::strlen(c.serial) + 1);
         r.stopped = true;                                        // the run's testcase too
         std::memcpy(r.error.data(), "cbw32.dll not found", 20);  // and the library's
-        addCheck(r, Check::Digital, Verdict::Pass, 36);
+        addCheck(r, Check::Digital, Verdict::Pass, 40);
         addCheck(r, Check::Counter, Verdict::Pass, 21);
         const std::string xml = junitOf(r);
         const std::string classname = std::string("classname=\"") + c.classname + "\"";
@@ -1596,7 +1598,7 @@ TEST(ReportHtml, TheHeaderShowsThePassesMadeOfThoseAskedFor) {
         r.watch = c.watch;
         r.repeat = c.repeat;
         (c.watch ? r.cycles : r.passes) = c.made;
-        addCheck(r, Check::Digital, Verdict::Pass, 36);
+        addCheck(r, Check::Digital, Verdict::Pass, 40);
         const std::string html = written(report::writeHtml, r);
         EXPECT_NE(html.find(c.row), std::string::npos) << html.substr(0, 2000);
     }
@@ -1708,7 +1710,7 @@ TEST(ReportText, ASoakRunOfOnePassSaysSo) {
     r.soak = true;
     r.untilFault = true;
     r.passes = 1;
-    addCheck(r, Check::Digital, Verdict::Pass, 36);
+    addCheck(r, Check::Digital, Verdict::Pass, 40);
     EXPECT_NE(textOf(r).find("\n1 pass made\nresult: "), std::string::npos) << textOf(r);
 }
 
@@ -2268,7 +2270,7 @@ TEST(ReportText, AOneWayFaultOnACrossedWireNamesTheLineAtEachEnd) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sentence);
         report::Report r = makeReport();
-        report::Fault &f = addWiring(addCheck(r, Check::Digital, Verdict::Fault, 36), c.kind,
+        report::Fault &f = addWiring(addCheck(r, Check::Digital, Verdict::Fault, 40), c.kind,
                                      c.direction, {1}, {6});
         report_format::Text text;
         sentences::wiringSentence(text, f.wiring);
@@ -2295,9 +2297,11 @@ TEST(ReportJson, ARealBoardsStatusIsANumberAlone) {
 
 TEST(ReportJson, CountsEveryPassWhoseReadingsWereNotKept) {
     report::Report r = makeReport();
-    addCheck(r, Check::Digital, Verdict::Pass, 36).passesNotKept = 1;
+    addCheck(r, Check::Digital, Verdict::Pass, 40).passesNotKept = 1;
     const std::string json = jsonOf(r);
-    EXPECT_NE(json.find(", \"readings_not_kept\": 1}"), std::string::npos) << json;
+    EXPECT_NE(json.find(", \"readings_not_kept\": 1, \"undriven\": \"unknown\"}"),
+              std::string::npos)
+        << json;
 }
 
 // XML has no way to carry most control characters, nor U+FFFE and U+FFFF,

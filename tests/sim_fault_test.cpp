@@ -578,8 +578,33 @@ TEST_F(SimFault, UndrivenLinesReadThePullLevel) {
     }
 }
 
+// No pull: an undriven node keeps the level it had, all-high at the start;
+// an open wire's two ends each keep what their own port drove last.
+TEST_F(SimFault, WithNoPullAnUndrivenLineKeepsItsLastLevel) {
+    use({.pull = "none"});
+    EXPECT_EQ(read(kA), 0xFF) << "at the start";
+    EXPECT_EQ(read(kB), 0xFF);
+    ASSERT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
+    ASSERT_EQ(cbDOut(0, kA, 0x0F), SIM_NO_ERROR);
+    ASSERT_EQ(cbDConfigPort(0, kA, kIn), SIM_NO_ERROR);
+    EXPECT_EQ(read(kA), 0x0F) << "A no longer drives";
+    EXPECT_EQ(read(kB), 0x0F);
+    EXPECT_EQ(read(kB), 0x0F) << "reading changes nothing";
+
+    use({.faults = "wire3:open", .pull = "none"});
+    ASSERT_EQ(cbDConfigPort(0, kA, kOut), SIM_NO_ERROR);
+    ASSERT_EQ(cbDOut(0, kA, 0x00), SIM_NO_ERROR);
+    ASSERT_EQ(cbDConfigPort(0, kA, kIn), SIM_NO_ERROR);
+    ASSERT_EQ(cbDConfigPort(0, kB, kOut), SIM_NO_ERROR);
+    ASSERT_EQ(cbDOut(0, kB, 0xFF), SIM_NO_ERROR);
+    EXPECT_EQ(read(kA), 0xF7) << "A3 keeps A's low";
+    ASSERT_EQ(cbDConfigPort(0, kB, kIn), SIM_NO_ERROR);
+    EXPECT_EQ(read(kA), 0xF7);
+    EXPECT_EQ(read(kB), 0xFF) << "B3 keeps B's high";
+}
+
 TEST_F(SimFault, MalformedPullFailsEveryCallWithOneLine) {
-    for (const char *pull : {"UP", "Up", " up", "up ", "high", "1", "down,up"}) {
+    for (const char *pull : {"UP", "Up", " up", "up ", "high", "1", "down,up", "None", "no"}) {
         SCOPED_TRACE(pull);
         use({.pull = pull});
         testing::internal::CaptureStderr();
@@ -587,6 +612,7 @@ TEST_F(SimFault, MalformedPullFailsEveryCallWithOneLine) {
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find("DIO_SIM_PULL=\""), std::string::npos) << message;
         EXPECT_NE(message.find("\"up\""), std::string::npos) << message;
+        EXPECT_NE(message.find("\"none\""), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
     }
 }

@@ -64,7 +64,7 @@ TEST(Soak, EachFaultKnowsTheFirstAndLastPassThatSawIt) {
             read = withWireLow(read, 6);
         }
         judge::passTime(digital, at);
-        judge::addDigitalPass(digital, read, read);
+        judge::addDigitalPass(digital, read, read, digital::Idle{});
         verdicts::CounterReadings counted{0, pass == 3 ? 4U : 5U, 0};
         judge::passTime(counter, at + 500);
         judge::addCounterPass(counter, counted);
@@ -147,7 +147,7 @@ TEST(Watch, TheReportCountsCyclesAndEachWiresWrongCycles) {
     const digital::Readings good = digital::goodReadings();
     for (int cycle = 0; cycle < 5; ++cycle) {
         const digital::Readings read = cycle == 3 ? withWireLow(good, 2) : good;
-        judge::addDigitalPass(check, read, read);
+        judge::addDigitalPass(check, read, read, digital::Idle{});
     }
     r.cycles = 5;
     judge::conclude(r);

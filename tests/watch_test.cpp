@@ -107,14 +107,22 @@ protected:
 
 // One direction of a cycle: the digital check's seven patterns (tested in
 // board_check_restore_test) written on one port, each read back on the other.
+// B drives the patterns in their order; A the same with all-high first and
+// all-low last.
 std::vector<std::string> patterns(int driver, int reader) {
+    std::vector<unsigned int> order(digital::kDriven.begin(), digital::kDriven.end());
+    if (driver == 10) {
+        std::swap(order.front(), order.back());
+    }
     std::vector<std::string> lines;
-    for (const unsigned int value : digital::kDriven) {
+    for (const unsigned int value : order) {
         lines.push_back("cbDOut 0 " + std::to_string(driver) + " " + std::to_string(value));
         lines.push_back("cbDIn 0 " + std::to_string(reader));
     }
     return lines;
 }
+
+const std::vector<std::string> kBothReadUndriven = {"cbDIn 0 10", "cbDIn 0 11"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -124,21 +132,21 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 TEST_F(Modes, WatchCyclesBothWaysUntilAKeyThenRests) {
     fake::value16 = 0xFF;  // every line reads high
     const runner::Ending ending = runWatch(std::string("\0\0q", 3));
+    // Each cycle: A drives, both read undriven, B drives, both read undriven.
+    const std::vector<std::string> cycle =
+        std::vector<std::string>{"cbDConfigPort 0 10 1"} + patterns(10, 11) +
+        std::vector<std::string>{"cbDConfigPort 0 10 2"} + kBothReadUndriven +
+        std::vector<std::string>{"cbDConfigPort 0 11 1"} + patterns(11, 10) +
+        std::vector<std::string>{"cbDConfigPort 0 11 2"} + kBothReadUndriven;
     const std::vector<std::string> firstCycle =
-        std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2",
-                                 "cbDConfigPort 0 10 1"} +
-        patterns(10, 11) +
-        std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 1"} + patterns(11, 10);
-    const std::vector<std::string> laterCycle =
-        std::vector<std::string>{"cbDConfigPort 0 11 2", "cbDConfigPort 0 10 1"} +
-        patterns(10, 11) +
-        std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 1"} + patterns(11, 10);
+        std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2"} + cycle;
+    const std::vector<std::string> laterCycle = cycle;
     EXPECT_EQ(logged(), firstCycle + laterCycle + kAtRest);
     EXPECT_EQ(ending.stopSignal, 0);
     EXPECT_FALSE(ending.restoreFailed);
     EXPECT_EQ(report.cycles, 2);
     EXPECT_EQ(report.checks[0].passes, 2);
-    EXPECT_EQ(report.checks[0].calls, 33 + 32 + 2);
+    EXPECT_EQ(report.checks[0].calls, 38 + 36 + 2);
     EXPECT_EQ(report.result, report::Verdict::Fault);
     EXPECT_GE(draws, 3) << "before the first cycle, after it, and at the end";
     EXPECT_NE(screen.find("2 cycles"), std::string::npos) << screen;
@@ -156,7 +164,7 @@ TEST_F(Modes, WatchEndsOnQOrEnterBeforeAnyCycle) {
     }
 }
 
-constexpr long kTwoCycles = 33 + 32;
+constexpr long kTwoCycles = 38 + 36;
 
 TEST_F(Modes, WatchRestsAfterAFailingCallInItsFirstTwoCycles) {
     for (long failing = 1; failing <= kTwoCycles; ++failing) {
@@ -171,7 +179,7 @@ TEST_F(Modes, WatchRestsAfterAFailingCallInItsFirstTwoCycles) {
         EXPECT_EQ(replay::bothOutputs(calls, failing), "");
         EXPECT_EQ(report.result, report::Verdict::Error);
         EXPECT_EQ(report.checks[0].status, 1002);
-        EXPECT_EQ(report.cycles, failing > 33 ? 1 : 0);
+        EXPECT_EQ(report.cycles, failing > 38 ? 1 : 0);
         EXPECT_EQ(ending.stopSignal, 0);
     }
 }
@@ -179,7 +187,7 @@ TEST_F(Modes, WatchRestsAfterAFailingCallInItsFirstTwoCycles) {
 // Ended by a key, its restore refused: the report is an error, not a pass.
 TEST_F(Modes, WatchWhoseRestoreFailsIsAnError) {
     fake::value16 = 0xFF;
-    fake::statuses.assign(33, 0);  // one cycle
+    fake::statuses.assign(38, 0);  // one cycle
     fake::statuses.push_back(1002);
     fake::statuses.push_back(1002);
     const runner::Ending ending = runWatch(std::string("\0q", 2));

@@ -56,10 +56,15 @@ constexpr std::array<std::uint8_t, kPatterns> makeDriven() noexcept {
     return driven;
 }
 
-// Words: bit p is what a line read at pattern p.
-using Word = std::uint8_t;
+// Words: bit p is what a line read at pattern p; bit 7 what it read
+// undriven after the low drive, bit 8 after the high drive.
+using Word = std::uint16_t;
 constexpr Word kLow = 0;
-constexpr Word kHigh = (1U << static_cast<unsigned>(kPatterns)) - 1;
+constexpr Word kPatternBits = (1U << static_cast<unsigned>(kPatterns)) - 1;
+constexpr Word kIdleAfterLow = 1U << static_cast<unsigned>(kPatterns);
+constexpr Word kIdleAfterHigh = kIdleAfterLow << 1U;
+constexpr Word kIdleBits = kIdleAfterLow | kIdleAfterHigh;
+constexpr Word kHigh = kPatternBits | kIdleBits;
 
 constexpr Word codeWord(std::size_t line) {
     return static_cast<Word>((static_cast<unsigned>(kCodes[line]) << 1U) |
@@ -68,13 +73,15 @@ constexpr Word codeWord(std::size_t line) {
 
 using Words = std::array<Word, kWires>;
 
-Words wordsOf(const Readings &readings) {
+Words wordsOf(const Readings &readings, std::uint8_t afterLow, std::uint8_t afterHigh) {
     Words words{};
     for (std::size_t line = 0; line < kWires; ++line) {
         unsigned word = 0;
         for (std::size_t p = 0; p < kPatterns; ++p) {
             word |= ((static_cast<unsigned>(readings[p]) >> line) & 1U) << p;
         }
+        word |= ((static_cast<unsigned>(afterLow) >> line) & 1U) != 0 ? kIdleAfterLow : 0U;
+        word |= ((static_cast<unsigned>(afterHigh) >> line) & 1U) != 0 ? kIdleAfterHigh : 0U;
         words[line] = static_cast<Word>(word);
     }
     return words;
@@ -90,18 +97,20 @@ constexpr Perm kStraight = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // A board as the search imagines it: the cable (a_n reaches b_perm[n]) and
 // the faults on it. Masks are of lines, or of wires by their A end.
+constexpr std::size_t kMaxShorts = kWires / 2;
 struct Model {
     Perm perm = kStraight;
-    Word pull = kLow;  // what an undriven input reads
+    Word pull = kLow;       // what an undriven input reads
+    bool floating = false;  // no pull: an undriven input keeps a level of its own
     unsigned open = 0;
     std::array<unsigned, 2> stuckLow{};
     std::array<unsigned, 2> stuckHigh{};
     std::array<unsigned, 2> noDrive{};
     std::array<unsigned, 2> readsLow{};
     std::array<unsigned, 2> readsHigh{};
-    std::array<unsigned, 2> shortGroup{};
-    std::array<unsigned, 2> shortSettle{};
-    std::array<std::size_t, 2> shortWinner{};
+    std::array<unsigned, kMaxShorts> shortGroup{};
+    std::array<unsigned, kMaxShorts> shortSettle{};
+    std::array<std::size_t, kMaxShorts> shortWinner{};
     std::size_t shorts = 0;
     bool noCable = false;
     int heldB = -1;  // B's lines held from outside at this pattern
@@ -135,14 +144,26 @@ Nodes nodesOf(const Model &m) {
     return node;
 }
 
-// What the reading port reads while `driver` drives every pattern.
-Words simulate(const Model &m, const Nodes &node, std::size_t driver) {
+// What one port's lines read, as a model gives it. On a floating board a
+// line may leave bits open: what it reads undriven (`idleFree`), and, on a
+// node that nothing drives, its patterns too, which read one level, either
+// (`anyLevel`).
+struct Seen {
+    Words words{};
+    unsigned idleFree = 0;
+    unsigned anyLevel = 0;
+};
+
+// What the reading port reads while `driver` drives every pattern, and
+// with nothing driven.
+Seen simulate(const Model &m, const Nodes &node, std::size_t driver) {
     const std::size_t reader = 1 - driver;
     const unsigned stuckLow = m.stuckLow[kA] | (m.stuckLow[kB] << kWires);
     const unsigned stuckHigh = m.stuckHigh[kA] | (m.stuckHigh[kB] << kWires);
     const unsigned driving = (~m.noDrive[driver] & 0xFFU) << (driver * kWires);
     const unsigned held = m.heldB >= 0 ? 0xFF00U : 0U;
-    Words words{};
+    const unsigned heldHigh = m.heldB >= 0 ? static_cast<unsigned>(m.heldB) << kWires : 0U;
+    Seen seen;
     unsigned judged = 0;
     for (std::size_t p = 0; p < kPoints; ++p) {
         const unsigned points = node[p];
@@ -154,12 +175,26 @@ Words simulate(const Model &m, const Nodes &node, std::size_t driver) {
         if (readers == 0) {
             continue;
         }
-        Word level = m.pull;
+        // Undriven, what the node holds: a stuck line's level, a held
+        // line's, or the pull.
+        Word idle = m.pull & kIdleBits;
+        bool idleForced = true;
+        if ((points & stuckLow) != 0) {
+            idle = kLow;
+        } else if ((points & stuckHigh) != 0) {
+            idle = kIdleBits;
+        } else if ((points & held) != 0) {
+            idle = (points & held & ~heldHigh) == 0 ? kIdleBits : kLow;  // a low wins
+        } else {
+            idleForced = !m.floating;
+        }
+        Word level = m.pull & kPatternBits;
+        bool anyLevel = false;
         const unsigned drivers = points & (driving | held);
         if ((points & stuckLow) != 0) {
             level = kLow;
         } else if ((points & stuckHigh) != 0) {
-            level = kHigh;
+            level = kPatternBits;
         } else if (drivers != 0) {
             unsigned settle = kSettleLow;
             std::size_t winner = kPoints;
@@ -169,14 +204,14 @@ Words simulate(const Model &m, const Nodes &node, std::size_t driver) {
                     winner = driver == kA ? m.shortWinner[s] : kWires + m.perm[m.shortWinner[s]];
                 }
             }
-            unsigned all = kHigh;
+            unsigned all = kPatternBits;
             unsigned any = kLow;
-            unsigned won = kHigh;
+            unsigned won = kPatternBits;
             for (unsigned q = drivers; q != 0; q &= q - 1) {
                 const auto at = static_cast<std::size_t>(std::countr_zero(q));
-                unsigned word = has(driving, at) ? codeWord(at % kWires) : kHigh;
+                unsigned word = has(driving, at) ? codeWord(at % kWires) : kPatternBits;
                 if (has(held, at)) {
-                    word &= has(static_cast<unsigned>(m.heldB), at - kWires) ? kHigh : kLow;
+                    word &= has(heldHigh, at) ? kPatternBits : kLow;
                 }
                 all &= word;
                 any |= word;
@@ -185,16 +220,36 @@ Words simulate(const Model &m, const Nodes &node, std::size_t driver) {
             const bool winnerDrives =
                 settle == kSettleWire && winner < kPoints && has(drivers, winner);
             level = static_cast<Word>(winnerDrives ? won : settle == kSettleHigh ? any : all);
+        } else {
+            anyLevel = m.floating;
         }
+        seen.idleFree |= idleForced ? 0U : readers;
+        seen.anyLevel |= anyLevel ? readers : 0U;
         for (unsigned q = readers; q != 0; q &= q - 1) {
-            words[static_cast<std::size_t>(std::countr_zero(q))] = level;
+            seen.words[static_cast<std::size_t>(std::countr_zero(q))] =
+                static_cast<Word>(level | idle);
         }
     }
     for (unsigned q = m.readsLow[reader] | m.readsHigh[reader]; q != 0; q &= q - 1) {
         const auto line = static_cast<std::size_t>(std::countr_zero(q));
-        words[line] = has(m.readsLow[reader], line) ? kLow : kHigh;
+        seen.words[line] = has(m.readsLow[reader], line) ? kLow : kHigh;
+        seen.idleFree &= ~bitOf(line);
+        seen.anyLevel &= ~bitOf(line);
     }
-    return words;
+    return seen;
+}
+
+// Whether a line read what the model gives it.
+bool gives(const Seen &seen, std::size_t line, Word read) {
+    Word differ = read ^ seen.words[line];
+    if (has(seen.idleFree, line)) {
+        differ &= kPatternBits;
+    }
+    if (has(seen.anyLevel, line)) {
+        const Word pattern = read & kPatternBits;
+        differ = pattern == kLow || pattern == kPatternBits ? differ & kIdleBits : differ;
+    }
+    return differ == 0;
 }
 
 // The faults of the search, besides the cable's permutation.
@@ -276,13 +331,15 @@ constexpr std::size_t kMaxCandidates = std::size_t{11} * kWires + kMaxGroups * (
 constexpr std::size_t kMaxPerms = 32;
 constexpr std::size_t kMaxFits = 64;
 constexpr std::size_t kMaxKept = 32;
+constexpr std::size_t kMaxFitFaults = 2;
 
 // One set of faults that fits, as the search found it.
 struct Fit {
     Perm perm = kStraight;
     Word pull = kLow;
+    bool floating = false;
     std::size_t count = 0;
-    std::array<Candidate, 2> faults{};
+    std::array<Candidate, kMaxFitFaults> faults{};
 };
 
 struct Search {
@@ -297,13 +354,13 @@ struct Search {
 // The wires, by their A end, that read other than the search read.
 unsigned missOf(const Search &s, const Model &m) {
     const Nodes nodes = nodesOf(m);
-    const Words ab = simulate(m, nodes, kA);
-    const Words ba = simulate(m, nodes, kB);
+    const Seen ab = simulate(m, nodes, kA);
+    const Seen ba = simulate(m, nodes, kB);
     unsigned miss = 0;
     for (std::size_t n = 0; n < kWires; ++n) {
         const std::size_t r = m.perm[n];
-        if ((!has(s.ignored, r) && ab[r] != s.readAB[r]) ||
-            (!has(s.ignored, n) && ba[n] != s.readBA[n])) {
+        if ((!has(s.ignored, r) && !gives(ab, r, s.readAB[r])) ||
+            (!has(s.ignored, n) && !gives(ba, n, s.readBA[n]))) {
             miss |= bitOf(n);
         }
     }
@@ -314,15 +371,15 @@ unsigned missOf(const Search &s, const Model &m) {
 // other only when that way fits.
 bool fitsAll(const Search &s, const Model &m) {
     const Nodes nodes = nodesOf(m);
-    const Words ab = simulate(m, nodes, kA);
+    const Seen ab = simulate(m, nodes, kA);
     for (std::size_t r = 0; r < kWires; ++r) {
-        if (!has(s.ignored, r) && ab[r] != s.readAB[r]) {
+        if (!has(s.ignored, r) && !gives(ab, r, s.readAB[r])) {
             return false;
         }
     }
-    const Words ba = simulate(m, nodes, kB);
+    const Seen ba = simulate(m, nodes, kB);
     for (std::size_t n = 0; n < kWires; ++n) {
-        if (!has(s.ignored, n) && ba[n] != s.readBA[n]) {
+        if (!has(s.ignored, n) && !gives(ba, n, s.readBA[n])) {
             return false;
         }
     }
@@ -362,23 +419,49 @@ Fault wholePort(Kind kind, Direction direction, std::uint8_t pattern, unsigned c
 
 Kind stuckAt(unsigned level) { return level == 0 ? Kind::StuckLow : Kind::StuckHigh; }
 
-std::uint8_t patternOf(Word level) { return level == kLow ? 0x00 : 0xFF; }
+// What the lines of a port read when every pattern read one level: bit n,
+// line n read high.
+std::uint8_t levelsRead(const Words &words) {
+    unsigned pattern = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        pattern |= (words[n] & 1U) << n;
+    }
+    return static_cast<std::uint8_t>(pattern);
+}
 
-Fault named(const Candidate &c, const Perm &perm, Word pull) {
-    const unsigned pullLevel = pull == kLow ? 0 : 1;
+// The level that undriven points read in a fit: the pull, or on a floating
+// board what the line read.
+unsigned undrivenLevel(const Fit &fit, const Words &read, std::size_t line) {
+    return fit.floating ? read[line] & 1U : (fit.pull == kLow ? 0U : 1U);
+}
+
+Fault named(const Candidate &c, const Fit &fit, const Search &s) {
+    const Perm &perm = fit.perm;
+    const std::uint8_t pulled = fit.pull == kLow ? 0x00 : 0xFF;
+    const std::uint8_t readB = fit.floating ? levelsRead(s.readAB) : pulled;
+    const std::uint8_t readA = fit.floating ? levelsRead(s.readBA) : pulled;
     switch (c.type) {
         case Type::LineStuck: {
             const std::size_t wire = c.port == kA ? c.line : wireOfB(perm, c.line);
             return oneWire(stuckAt(c.level), Direction::Both, wire, perm,
                            c.port == kA ? kLineAStuck : kLineBStuck);
         }
-        case Type::Open:
-            return oneWire(stuckAt(pullLevel), Direction::Both, c.line, perm, kWireOpen);
+        case Type::Open: {
+            // Floating, its two ends may hold different levels: open, no more.
+            const unsigned atB = undrivenLevel(fit, s.readAB, perm[c.line]);
+            const unsigned atA = undrivenLevel(fit, s.readBA, c.line);
+            const unsigned level = has(s.ignored, perm[c.line]) ? atA : atB;
+            Fault f = oneWire(stuckAt(level), Direction::Both, c.line, perm, kWireOpen);
+            const bool bothSeen = !has(s.ignored, perm[c.line]) && !has(s.ignored, c.line);
+            f.kind = bothSeen && atA != atB ? Kind::Open : f.kind;
+            return f;
+        }
         case Type::NoDrive:
             return c.port == kA
-                       ? oneWire(stuckAt(pullLevel), Direction::AToB, c.line, perm, kOutputDead)
-                       : oneWire(stuckAt(pullLevel), Direction::BToA, wireOfB(perm, c.line), perm,
-                                 kOutputDead);
+                       ? oneWire(stuckAt(undrivenLevel(fit, s.readAB, perm[c.line])),
+                                 Direction::AToB, c.line, perm, kOutputDead)
+                       : oneWire(stuckAt(undrivenLevel(fit, s.readBA, wireOfB(perm, c.line))),
+                                 Direction::BToA, wireOfB(perm, c.line), perm, kOutputDead);
         case Type::Reads:
             return c.port == kB
                        ? oneWire(stuckAt(c.level), Direction::AToB, wireOfB(perm, c.line), perm,
@@ -398,17 +481,20 @@ Fault named(const Candidate &c, const Perm &perm, Word pull) {
         }
         case Type::PortNoDrive:
             return wholePort(Kind::PortConstant, c.port == kA ? Direction::AToB : Direction::BToA,
-                             patternOf(pull), kOutputDead);
+                             c.port == kA ? readB : readA, kOutputDead);
         case Type::PortReads:
             return wholePort(Kind::PortConstant, c.port == kB ? Direction::AToB : Direction::BToA,
                              c.pattern, kInputDead);
         case Type::BoardNoDrive:
-            return wholePort(Kind::NothingDriven, Direction::Both, patternOf(pull), kOutputDead);
-        case Type::NoCable:
-            return wholePort(Kind::NothingDriven, Direction::Both, patternOf(pull), kNoCable);
+        case Type::NoCable: {
+            Fault f = wholePort(Kind::NothingDriven, Direction::Both, readB,
+                                c.type == Type::NoCable ? kNoCable : kOutputDead);
+            f.otherPattern = readA;
+            return f;
+        }
         case Type::HeldB: {
             Fault f = wholePort(Kind::PortHeld, Direction::Both, c.pattern, kNoCable);
-            f.otherPattern = patternOf(pull);
+            f.otherPattern = readA;
             return f;
         }
     }
@@ -503,9 +589,8 @@ bool crossesInsideShort(const Perm &perm, const Candidate *c) {
 }
 
 // Notes one set of faults that fits.
-void record(Search &s, const Perm &perm, Word pull, const Candidate *first,
-            const Candidate *second) {
-    if (crossesInsideShort(perm, first) || crossesInsideShort(perm, second)) {
+void record(Search &s, const Model &base, const Candidate *first, const Candidate *second) {
+    if (crossesInsideShort(base.perm, first) || crossesInsideShort(base.perm, second)) {
         return;
     }
     if (s.fitCount == kMaxFits) {
@@ -513,8 +598,9 @@ void record(Search &s, const Perm &perm, Word pull, const Candidate *first,
         return;
     }
     Fit &fit = s.fits[s.fitCount++];
-    fit.perm = perm;
-    fit.pull = pull;
+    fit.perm = base.perm;
+    fit.pull = base.pull;
+    fit.floating = base.floating;
     for (const Candidate *c : {first, second}) {
         if (c != nullptr) {
             fit.faults[fit.count++] = *c;
@@ -523,11 +609,18 @@ void record(Search &s, const Perm &perm, Word pull, const Candidate *first,
 }
 
 // A fit named as the report names it, each fault with the one cause it has.
-Explanation explain(const Fit &fit) {
+Explanation explain(const Fit &fit, const Search &s) {
     Explanation e;
+    e.undriven = fit.floating       ? Undriven::Unknown
+                 : fit.pull == kLow ? Undriven::Low
+                                    : Undriven::High;
     addCycles(e, fit.perm);
     for (std::size_t i = 0; i < fit.count; ++i) {
-        addFault(e, named(fit.faults[i], fit.perm, fit.pull));
+        addFault(e, named(fit.faults[i], fit, s));
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+        e.faults[i].undriven = e.undriven;
+        e.faults[i].floating = fit.floating;
     }
     const auto end = e.faults.begin() + e.faultCount;
     std::sort(e.faults.begin(), end,
@@ -541,6 +634,14 @@ struct Kept {
     bool more = false;
 };
 
+// Fits of more than one undriven level, named alike: the level is not known.
+void unknownLevel(Explanation &e) {
+    e.undriven = Undriven::Unknown;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+        e.faults[i].undriven = Undriven::Unknown;
+    }
+}
+
 // Adds an explanation, or widens the one the same in all but how shorts settle.
 void keep(Kept &kept, const Explanation &e) {
     for (std::size_t k = 0; k < kept.count; ++k) {
@@ -550,6 +651,9 @@ void keep(Kept &kept, const Explanation &e) {
             same = seen.faults[i].causes == e.faults[i].causes;
         }
         if (same) {
+            if (seen.undriven != e.undriven) {
+                unknownLevel(seen);
+            }
             for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
                 seen.faults[i].settle |= e.faults[i].settle;
                 seen.faults[i].winners |= e.faults[i].winners;
@@ -585,7 +689,7 @@ void narrow(Fault &f) {
 Kept gather(const Search &s) {
     std::array<Explanation, kMaxFits> named{};
     for (std::size_t i = 0; i < s.fitCount; ++i) {
-        named[i] = explain(s.fits[i]);
+        named[i] = explain(s.fits[i], s);
     }
     Kept kept;
     kept.more = s.more;
@@ -609,6 +713,9 @@ Kept gather(const Search &s) {
                 continue;
             }
             used[j] = true;
+            if (group.undriven != named[j].undriven) {
+                unknownLevel(group);
+            }
             for (std::size_t f = 0; f < static_cast<std::size_t>(group.faultCount); ++f) {
                 group.faults[f].causes |= named[j].faults[f].causes;
                 group.faults[f].settle |= named[j].faults[f].settle;
@@ -725,7 +832,7 @@ void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong
             classed |= alike;
             for (std::size_t e = 0; e < kWires; ++e) {
                 const Word own = direction == kA ? codeWord(e) : codeWord(perm[e]);
-                if (!has(wrong, e) && wordOf(n) == own) {
+                if (!has(wrong, e) && (wordOf(n) & kPatternBits) == own) {
                     addShort(cs, alike | bitOf(e), groups, groupCount);
                 }
             }
@@ -747,10 +854,11 @@ void addWholePorts(Candidates &cs, const Search &s) {
             if (has(s.ignored, n)) {
                 continue;
             }
-            if (words[n] != kLow && words[n] != kHigh) {
+            const Word patterns = words[n] & kPatternBits;
+            if (patterns != kLow && patterns != kPatternBits) {
                 return false;
             }
-            high |= words[n] == kHigh ? bitOf(n) : 0U;
+            high |= patterns == kPatternBits ? bitOf(n) : 0U;
         }
         pattern = static_cast<std::uint8_t>(high);
         return true;
@@ -823,24 +931,20 @@ bool mayMeet(const Search &s, const Perm &perm, const Candidate &a, const Candid
 
 // One cable and pull: the sets of `size` faults (counting a crossed cable
 // as one) that fit.
-void searchCable(Search &s, const Perm &perm, Word pull, int size) {
-    Model base;
-    base.perm = perm;
-    base.pull = pull;
+void searchCable(Search &s, const Model &base, int size) {
+    const Perm &perm = base.perm;
     const bool crossed = perm != kStraight;
     const unsigned wrong = missOf(s, base);
     const int more = size - (crossed ? 1 : 0);  // faults besides the cable's
     if (more == 0) {
         if (wrong == 0) {
-            record(s, perm, pull, nullptr, nullptr);
+            record(s, base, nullptr, nullptr);
         }
         return;
     }
     if (wrong == 0) {
         return;  // the cable alone fits: no smallest set has more
     }
-    // Without an undriven input the pull changes nothing: one pull is enough.
-    const bool secondPull = pull != kLow;
 
     Candidates cs;
     for (std::size_t n = 0; n < kWires; ++n) {
@@ -854,9 +958,9 @@ void searchCable(Search &s, const Perm &perm, Word pull, int size) {
     for (std::size_t i = 0; i < cs.count; ++i) {
         Candidate &c = cs.list[i];
         // Held at the undriven level is no different from not held.
-        const bool heldUndriven = c.type == Type::HeldB && c.pattern == patternOf(pull);
-        if (heldUndriven ||
-            (more == 1 && ((c.reach & wrong) != wrong || (secondPull && !c.usesPull)))) {
+        const bool heldUndriven = c.type == Type::HeldB && !base.floating &&
+                                  c.pattern == (base.pull == kLow ? 0x00 : 0xFF);
+        if (heldUndriven || (more == 1 && (c.reach & wrong) != wrong)) {
             c.miss = ~0U;
             c.reach = heldUndriven ? 0 : c.reach;
             continue;
@@ -865,7 +969,7 @@ void searchCable(Search &s, const Perm &perm, Word pull, int size) {
         apply(c, m);
         c.miss = missOf(s, m);
         if (more == 1 && c.miss == 0) {
-            record(s, perm, pull, &c, nullptr);
+            record(s, base, &c, nullptr);
         }
     }
     if (more == 1) {
@@ -879,7 +983,7 @@ void searchCable(Search &s, const Perm &perm, Word pull, int size) {
         for (std::size_t j = i + 1; j < cs.count; ++j) {
             const Candidate &b = cs.list[j];
             if (((a.reach | b.reach) & wrong) != wrong || (b.reach & wrong) == 0 ||
-                (secondPull && !a.usesPull && !b.usesPull) || !compatible(a, b)) {
+                !compatible(a, b)) {
                 continue;
             }
             bool fits = false;
@@ -893,7 +997,7 @@ void searchCable(Search &s, const Perm &perm, Word pull, int size) {
                 fits = mayMeet(s, perm, a, b) && fitsAll(s, m);
             }
             if (fits) {
-                record(s, perm, pull, &a, &b);
+                record(s, base, &a, &b);
             }
         }
     }
@@ -942,8 +1046,10 @@ void addCablesRead(Perms &ps, const Search &s, bool useAB, bool useBA) {
     std::array<unsigned, kWires> wiresOf{};  // per B line
     for (std::size_t n = 0; n < kWires; ++n) {
         for (std::size_t r = 0; r < kWires; ++r) {
-            const bool readAB = useAB && !has(s.ignored, r) && s.readAB[r] == codeWord(n);
-            const bool readBA = useBA && !has(s.ignored, n) && s.readBA[n] == codeWord(r);
+            const bool readAB =
+                useAB && !has(s.ignored, r) && (s.readAB[r] & kPatternBits) == codeWord(n);
+            const bool readBA =
+                useBA && !has(s.ignored, n) && (s.readBA[n] & kPatternBits) == codeWord(r);
             if (readAB || readBA) {
                 linesOf[n] |= bitOf(r);
                 wiresOf[r] |= bitOf(n);
@@ -971,6 +1077,43 @@ void addCablesRead(Perms &ps, const Search &s, bool useAB, bool useBA) {
     complete(ps, perm, usedB, 0);
 }
 
+// Whether some line read low undriven after the low drive and high after
+// the high one: it kept its last drive.
+bool floats(const Search &s) {
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (const Word word : {s.readAB[n], s.readBA[n]}) {
+            if (!has(s.ignored, n) && (word & kIdleBits) == kIdleAfterHigh) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool patternsRight(const Search &s) {
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (!has(s.ignored, n) && (((s.readAB[n] ^ codeWord(n)) & kPatternBits) != 0 ||
+                                   ((s.readBA[n] ^ codeWord(n)) & kPatternBits) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The level every line that read its patterns right read undriven, when
+// they agree; Unknown when they do not, or no line did.
+Undriven levelOfIdle(const Search &s) {
+    unsigned seen = 0;  // bit 0: some read low, bit 1: some read high
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (const Word word : {s.readAB[n], s.readBA[n]}) {
+            if (!has(s.ignored, n) && ((word ^ codeWord(n)) & kPatternBits) == 0) {
+                seen |= (word & kIdleBits) == kLow ? 1U : (word & kIdleBits) == kIdleBits ? 2U : 3U;
+            }
+        }
+    }
+    return seen == 1U ? Undriven::Low : seen == 2U ? Undriven::High : Undriven::Unknown;
+}
+
 }  // namespace
 
 constexpr std::array<std::uint8_t, kPatterns> kDriven = makeDriven();
@@ -979,20 +1122,24 @@ Readings goodReadings() { return kDriven; }
 
 std::uint8_t misread(const Readings &read, int line) {
     const auto n = static_cast<std::size_t>(line);
-    const Words words = wordsOf(read);
-    return static_cast<std::uint8_t>(words[n] ^ codeWord(n));
+    const Words words = wordsOf(read, 0, 0);
+    return static_cast<std::uint8_t>((words[n] ^ codeWord(n)) & kPatternBits);
 }
 
-Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredWires) {
+Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
+                   unsigned ignoredWires) {
     Diagnosis d;
     d.aToB = aToB;
     d.bToA = bToA;
+    d.idle = idle;
     d.ignoredWires = ignoredWires & 0xFFU;
     Search s;
     s.ignored = d.ignoredWires;
-    s.readAB = wordsOf(aToB);
-    s.readBA = wordsOf(bToA);
-    if (missOf(s, Model{}) == 0) {
+    s.readAB = wordsOf(aToB, idle.lowB, idle.b);
+    s.readBA = wordsOf(bToA, idle.lowA, idle.a);
+    d.floating = floats(s);
+    if (patternsRight(s)) {
+        d.undriven = d.floating ? Undriven::Unknown : levelOfIdle(s);
         return d;
     }
 
@@ -1002,16 +1149,22 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredW
     addCablesRead(perms, s, true, false);
     addCablesRead(perms, s, false, true);
 
+    // A line that keeps its last drive floats: no pull can give that.
     for (int size = 1; size <= 2 && s.fitCount == 0; ++size) {
         for (Word pull : {kLow, kHigh}) {
-            for (std::size_t i = 0; i < perms.count; ++i) {
-                searchCable(s, perms.list[i], pull, size);
+            for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
+                Model base;
+                base.perm = perms.list[i];
+                base.pull = pull;
+                base.floating = d.floating;
+                searchCable(s, base, size);
             }
         }
     }
 
     if (s.fitCount == 0) {
         d.outcome = Outcome::Unexplained;
+        d.undriven = d.floating ? Undriven::Unknown : levelOfIdle(s);
         return d;
     }
     Kept kept = gather(s);
@@ -1034,6 +1187,7 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredW
             }
         }
         d.alternatives[a] = e;
+        d.undriven = a == 0 || d.undriven == e.undriven ? e.undriven : Undriven::Unknown;
     }
     return d;
 }

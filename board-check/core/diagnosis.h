@@ -17,6 +17,7 @@
 #define BOARD_CHECK_DIAGNOSIS_H
 
 #include <array>
+#include <compare>
 #include <cstdint>
 
 namespace digital {
@@ -31,6 +32,23 @@ extern const std::array<std::uint8_t, kPatterns> kDriven;
 
 // What the reading port read for each of the kDriven patterns, in order.
 using Readings = std::array<std::uint8_t, kPatterns>;
+
+// What both ports read with nothing driven, both being inputs: right after
+// port A's last pattern, all-low (lowA, lowB), and right after port B's
+// last, all-high (a, b). A line reads there the level its input reads
+// undriven, or the level a stuck line or a dead input stage forces; a line
+// that reads low after the low drive and high after the high one keeps its
+// last drive: it floats, with no pull resistor.
+struct Idle {
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    std::uint8_t lowA = 0;
+    std::uint8_t lowB = 0;
+    friend auto operator<=>(const Idle &, const Idle &) = default;
+};
+
+// What an undriven input reads, on the whole board, as the readings show it.
+enum class Undriven { Unknown, Low, High };
 
 // Which way a fault shows: in both directions, or only when A drives (and B
 // reads), or only when B drives (and A reads). Cable faults show both ways;
@@ -92,6 +110,10 @@ struct Fault {
     // wires: what the wire reads comes from both, so its sentence names
     // the cause only.
     bool shared = false;
+    // Its explanation's undriven level: once known, an open wire's cause
+    // needs no word on the inputs it reads on.
+    Undriven undriven = Undriven::Unknown;
+    bool floating = false;  // its explanation has floating inputs
 };
 
 // One explanation: every fault on the board, in report order (by first
@@ -102,6 +124,7 @@ constexpr int kMaxExplanationFaults = 8;
 struct Explanation {
     int faultCount = 0;
     std::array<Fault, kMaxExplanationFaults> faults{};
+    Undriven undriven = Undriven::Unknown;  // what it takes an undriven input to read
 };
 
 enum class Outcome {
@@ -121,13 +144,24 @@ struct Diagnosis {
     // The readings judged, as given, and the lines left out of them.
     Readings aToB{};
     Readings bToA{};
+    Idle idle{};
     unsigned ignoredWires = 0;
+    // The board's undriven level: the one every explanation has, or for a
+    // good or unexplained board the one every line that read right read
+    // undriven. Unknown when they differ, and when the inputs float.
+    Undriven undriven = Undriven::Unknown;
+    // Some line kept its last drive undriven: the inputs have no pull
+    // resistors, and what they read undriven is left out where no fault
+    // forces it.
+    bool floating = false;
 };
 
-// Turns the readings of both directions into a diagnosis. Bit n of
-// `ignoredWires` leaves line n out (B's line n when A drives, A's when B
-// drives): an explanation fits when it gives what every other line read.
-Diagnosis diagnose(const Readings &aToB, const Readings &bToA, unsigned ignoredWires = 0);
+// Turns the readings of both directions and the undriven reads into a
+// diagnosis. Bit n of `ignoredWires` leaves line n out (B's line n when A
+// drives, A's when B drives): an explanation fits when it gives what every
+// other line read, undriven too, with one undriven level for the board.
+Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
+                   unsigned ignoredWires = 0);
 
 // The readings of a good cable, for tests and for reports.
 Readings goodReadings();

@@ -87,7 +87,7 @@ void judgeDigital(report::CheckResult &check) {
     const report::DigitalReadings &first = check.readings[0];
     const unsigned changing = check.changingWires;
     // The changing wires are left out: no explanation is made to fit them.
-    check.diagnosis = digital::diagnose(first.aToB, first.bToA, changing);
+    check.diagnosis = digital::diagnose(first.aToB, first.bToA, first.idle, changing);
     const digital::Diagnosis &diagnosis = check.diagnosis;
     if (diagnosis.outcome == digital::Outcome::Explained) {
         const digital::Explanation &e = diagnosis.alternatives[0];
@@ -166,7 +166,7 @@ void notePass(report::CheckResult &check) {
 }  // namespace
 
 void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
-                    const digital::Readings &bToA) {
+                    const digital::Readings &bToA, const digital::Idle &idle) {
     notePass(check);
     const unsigned wrong = wrongWires(aToB, bToA);
     for (int n = 0; n < digital::kWires; ++n) {
@@ -184,13 +184,13 @@ void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
     }
     for (int i = 0; i < check.readingSetCount; ++i) {
         report::DigitalReadings &seen = check.readings[at(i)];
-        if (seen.aToB == aToB && seen.bToA == bToA) {
+        if (seen.aToB == aToB && seen.bToA == bToA && seen.idle == idle) {
             ++seen.passes;
             return;
         }
     }
     if (check.readingSetCount < report::kMaxReadingSets) {
-        check.readings[at(check.readingSetCount++)] = {1, aToB, bToA};
+        check.readings[at(check.readingSetCount++)] = {1, aToB, bToA, idle};
     } else {
         ++check.passesNotKept;
     }

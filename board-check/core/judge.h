@@ -25,8 +25,10 @@ report::CheckResult start(report::Check check);
 void passTime(report::CheckResult &check, std::int64_t utcMs);
 
 // One pass that ran to its end.
+// The undriven reads are the diagnosis's evidence too, but never make a
+// wire read wrong or change by themselves.
 void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
-                    const digital::Readings &bToA);
+                    const digital::Readings &bToA, const digital::Idle &idle);
 void addCounterPass(report::CheckResult &check, const verdicts::CounterReadings &read);
 void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &read,
                    double toleranceMv);

@@ -82,6 +82,7 @@ struct DigitalReadings {
     int passes = 0;
     digital::Readings aToB{};
     digital::Readings bToA{};
+    digital::Idle idle{};
 };
 
 // Enough for any cable that settles to a few states; a run that reads more

@@ -313,6 +313,12 @@ void faultObject(Json &json, const Fault &f, const CheckResult &check, const Rep
     endObject(json);
 }
 
+const char *undrivenName(digital::Undriven level) {
+    return level == digital::Undriven::Low    ? "low"
+           : level == digital::Undriven::High ? "high"
+                                              : "unknown";
+}
+
 // Each distinct set of the digital check's readings, with its passes.
 void readingsMember(Json &json, const CheckResult &check) {
     key(json, "readings");
@@ -322,6 +328,14 @@ void readingsMember(Json &json, const CheckResult &check) {
         beginObject(json);
         field(json, "passes", set.passes);
         drivenAndRead(json, set.aToB, set.bToA, {"a_to_b", "b_to_a"});
+        key(json, "idle_a");
+        number(json, set.idle.a);
+        key(json, "idle_b");
+        number(json, set.idle.b);
+        key(json, "idle_low_a");
+        number(json, set.idle.lowA);
+        key(json, "idle_low_b");
+        number(json, set.idle.lowB);
         endObject(json);
     }
     endArray(json);
@@ -389,6 +403,8 @@ void checkObject(Json &json, const CheckResult &c, const Report &report) {
     endArray(json);
     if (c.check == Check::Digital) {
         readingsMember(json, c);
+        key(json, "undriven");
+        string(json, undrivenName(c.diagnosis.undriven));
     }
     if (c.nothingDriven) {
         field(json, "nothing_driven", true);

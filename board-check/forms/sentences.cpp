@@ -113,8 +113,16 @@ void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
     if (has(fault.causes, digital::kWireOpen)) {
         t.put(a || b ? ", or wire " : "wire ");
         t.number(n);
-        t.put(level[0] == 'l' ? " is open (on inputs that read low when undriven)"
-                              : " is open (on inputs with pull-ups)");
+        // Once the undriven level is known, it is the level this wire reads.
+        if (fault.undriven != digital::Undriven::Unknown) {
+            t.put(" is open");
+        } else if (fault.floating) {
+            t.put(level[0] == 'l' ? " is open (its floating ends holding low)"
+                                  : " is open (its floating ends holding high)");
+        } else {
+            t.put(level[0] == 'l' ? " is open (on inputs that read low when undriven)"
+                                  : " is open (on inputs with pull-ups)");
+        }
     }
 }
 
@@ -198,7 +206,15 @@ void portConstant(Text &t, const digital::Fault &fault) {
 }
 
 void nothingDriven(Text &t, const digital::Fault &fault) {
-    if (!fault.shared) {
+    if (!fault.shared && fault.floating &&
+        (!uniform(fault.pattern) || fault.pattern != fault.otherPattern)) {
+        // Floating inputs each keep a level of their own.
+        t.put("Port B reads ");
+        t.hex(fault.pattern);
+        t.put(" and port A reads ");
+        t.hex(fault.otherPattern);
+        t.put(" whatever is driven: ");
+    } else if (!fault.shared) {
         t.put("Every wire reads ");
         t.put(levelOf(fault.pattern));
         t.put(" whatever is driven, in both directions: ");
@@ -632,6 +648,21 @@ void faultSentence(Out out, const report::Fault &fault, const report::CheckResul
             break;
     }
     t.put(".");
+}
+
+bool undrivenSentence(Out out, const digital::Diagnosis &diagnosis) {
+    if (diagnosis.floating) {
+        report_format::put(out,
+                           "The inputs float when undriven (no pull resistors): what they read "
+                           "undriven is left out.");
+    } else if (diagnosis.undriven == digital::Undriven::Unknown) {
+        return false;
+    } else {
+        report_format::put(out, diagnosis.undriven == digital::Undriven::Low
+                                    ? "Undriven inputs read low."
+                                    : "Undriven inputs read high.");
+    }
+    return true;
 }
 
 bool misreadSentence(Out out, const digital::Diagnosis &diagnosis, int wireNumber) {

@@ -28,6 +28,11 @@ void faultSentence(report_format::Out out, const report::Fault &fault,
 // when it read right both ways or its readings were left out.
 bool misreadSentence(report_format::Out out, const digital::Diagnosis &diagnosis, int wire);
 
+// What the digital check found an undriven input to read, with its period:
+// low, high, or floating (what floating lines read undriven is left out of
+// the diagnosis). False, writing nothing, when the readings do not show it.
+bool undrivenSentence(report_format::Out out, const digital::Diagnosis &diagnosis);
+
 // Millivolts with their sign and two decimals ("+0.15"); a tolerance with
 // as few decimals as it needs ("20", "0.5").
 void putMillivolts(report_format::Out out, double value);

@@ -223,6 +223,14 @@ void writeCheckSentences(Out out, const CheckResult &check, const Report &report
         writeDependsOnWire0Sentence(out);
         putChar(out, '\n');
     }
+    // Last, so that a fault stays the first sentence.
+    report_format::Text undriven;
+    if (check.check == Check::Digital && check.passes > 0 &&
+        sentences::undrivenSentence(undriven, check.diagnosis)) {
+        put(out, indent);
+        put(out, undriven.bytes.data());
+        putChar(out, '\n');
+    }
 }
 
 }  // namespace report

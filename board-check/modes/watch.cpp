@@ -60,9 +60,10 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
         }
         digital::Readings aToB{};
         digital::Readings bToA{};
+        digital::Idle idle{};
         judge::passTime(result, runner::utcNowMs());
         const long before = session.calls;
-        const checks::Outcome outcome = checks::watchCycle(session, first, aToB, bToA);
+        const checks::Outcome outcome = checks::watchCycle(session, first, aToB, bToA, idle);
         result.calls += session.calls - before;
         if (outcome != checks::Outcome::Done) {
             completed = outcome == checks::Outcome::Stopped && stopSignal() == 0;
@@ -71,7 +72,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
             }
             break;
         }
-        judge::addDigitalPass(result, aToB, bToA);
+        judge::addDigitalPass(result, aToB, bToA, idle);
         screen.cycles = result.passes;
         screen.lastAToB = aToB;
         screen.lastBToA = bToA;

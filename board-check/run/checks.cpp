@@ -74,15 +74,29 @@ bool clearCount(Session &session) {
     return went(session, call(session, report::Operation::CClear, 0), drvCClear(session.board, 0));
 }
 
+// B drives the patterns in kDriven's order, ending at all-high; A drives
+// all-high first and all-low last, the five between in the same order. So
+// the undriven reads that follow come right after a low drive and right
+// after a high one. The readings are kept in kDriven's order.
+std::size_t patternAt(int driver, int i) {
+    const bool swapEnds = driver == DRV_PORT_A && (i == 0 || i == digital::kPatterns - 1);
+    return static_cast<std::size_t>(swapEnds ? digital::kPatterns - 1 - i : i);
+}
+
 bool drivePatterns(Session &session, int driver, int reader, digital::Readings &readings) {
     for (int i = 0; i < digital::kPatterns; ++i) {
-        const auto index = static_cast<std::size_t>(i);
+        const std::size_t index = patternAt(driver, i);
         if (!write(session, driver, digital::kDriven[index]) ||
             !read(session, reader, readings[index])) {
             return false;
         }
     }
     return true;
+}
+
+// Both ports read with nothing driven, both being inputs.
+bool readUndriven(Session &session, std::uint8_t &a, std::uint8_t &b) {
+    return read(session, DRV_PORT_A, a) && read(session, DRV_PORT_B, b);
 }
 
 // A call that puts the board back at rest: made whatever happened before.
@@ -112,13 +126,18 @@ Outcome restorePorts(Session &session, bool completed) {
     return outcome(session, completed);
 }
 
-Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA) {
-    // B drives only once A is an input.
+Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA,
+                digital::Idle &idle) {
+    // B drives only once A is an input; the undriven reads come once both are.
     const bool completed =
         startPorts(session) && drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
-        configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 1) &&
-        drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
-    return restorePorts(session, completed);
+        configPort(session, DRV_PORT_A, 0) && readUndriven(session, idle.lowA, idle.lowB) &&
+        configPort(session, DRV_PORT_B, 1) && drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
+    const Outcome restored = restorePorts(session, completed);
+    if (restored != Outcome::Done) {
+        return restored;
+    }
+    return outcome(session, readUndriven(session, idle.a, idle.b));
 }
 
 Outcome counter(Session &session, verdicts::CounterReadings &read) {
@@ -157,15 +176,17 @@ Outcome analog(Session &session, verdicts::AnalogReadings &read) {
     return outcome(session, completed);
 }
 
-Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA) {
+Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA,
+                   digital::Idle &idle) {
     const bool inputs =
-        first ? configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 0)
-              : configPort(session, DRV_PORT_B, 0);
-    const bool completed = inputs && configPort(session, DRV_PORT_A, 1) &&
-                           drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
-                           configPort(session, DRV_PORT_A, 0) &&
-                           configPort(session, DRV_PORT_B, 1) &&
-                           drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA);
+        !first || (configPort(session, DRV_PORT_A, 0) && configPort(session, DRV_PORT_B, 0));
+    const bool completed =
+        inputs && configPort(session, DRV_PORT_A, 1) &&
+        drivePatterns(session, DRV_PORT_A, DRV_PORT_B, aToB) &&
+        configPort(session, DRV_PORT_A, 0) && readUndriven(session, idle.lowA, idle.lowB) &&
+        configPort(session, DRV_PORT_B, 1) &&
+        drivePatterns(session, DRV_PORT_B, DRV_PORT_A, bToA) &&
+        configPort(session, DRV_PORT_B, 0) && readUndriven(session, idle.a, idle.b);
     return outcome(session, completed);
 }
 

@@ -34,10 +34,14 @@ enum class Outcome {
     Stopped,  // stopRequest was set
 };
 
-// Port A drives the patterns and B reads, then B drives and A reads.
-// 36 calls: 2 safe start, 2 x (2 set-up + 7 x (write + read)), 2 restore.
-constexpr long kDigitalCalls = 36;
-Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA);
+// Port A drives the patterns (all-high first, all-low last) and B reads,
+// then B drives them (all-low first, all-high last) and A reads; both ports are read undriven in
+// the turn, once A is an input, and after the restore. 40 calls: 2 safe start, 2 set-up, 14, A
+// input, 2 undriven reads, B output, 14, 2 restore, 2 undriven reads. A failed or stopped check
+// makes no reads after the restore.
+constexpr long kDigitalCalls = 40;
+Outcome digital(Session &session, digital::Readings &aToB, digital::Readings &bToA,
+                digital::Idle &idle);
 
 // Counter 0, wired to A0: clear and read, 5 rising edges, read, clear and
 // read. 21 calls: 2 safe start, 2 set-up, 2, 10, 1, 2, 2 restore.
@@ -49,13 +53,16 @@ Outcome counter(Session &session, verdicts::CounterReadings &read);
 constexpr long kAnalogCalls = 22;
 Outcome analog(Session &session, verdicts::AnalogReadings &read);
 
-// watch: one cycle of the digital patterns, A driving then B driving,
-// without the restore. The first cycle starts with both ports as inputs (33
-// calls); each later one makes B an input before A drives (32 calls). Made
-// an input first, the other port never drives while one is made an output.
-constexpr long kFirstCycleCalls = 33;
-constexpr long kCycleCalls = 32;
-Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA);
+// watch: one cycle of the digital check's sequence, A driving then B
+// driving, each followed by both ports read undriven, without the restore.
+// The first cycle starts with both ports as inputs (38 calls); each cycle
+// ends by making B an input, so a later one starts with A an output (36
+// calls). Made an input first, the other port never drives while one is
+// made an output.
+constexpr long kFirstCycleCalls = 38;
+constexpr long kCycleCalls = 36;
+Outcome watchCycle(Session &session, bool first, digital::Readings &aToB, digital::Readings &bToA,
+                   digital::Idle &idle);
 
 // hold: both ports as inputs, then `port` (DRV_PORT_A or DRV_PORT_B) an
 // output driving `value`: 4 calls. The other port stays an input.

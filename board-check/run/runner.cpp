@@ -35,9 +35,10 @@ bool runOnce(checks::Session &session, report::CheckResult &result, std::int64_t
         case report::Check::Digital: {
             digital::Readings aToB{};
             digital::Readings bToA{};
-            outcome = checks::digital(session, aToB, bToA);
+            digital::Idle idle{};
+            outcome = checks::digital(session, aToB, bToA, idle);
             if (outcome == checks::Outcome::Done) {
-                judge::addDigitalPass(result, aToB, bToA);
+                judge::addDigitalPass(result, aToB, bToA, idle);
             }
             break;
         }

@@ -165,7 +165,7 @@ check("a stuck line", {"DIO_SIM_FAULTS": "A3:stuck=0"}, ["digital"], 3, ["fault"
 # stop test has it.)
 if not prefix:
     recording = os.path.join(os.path.dirname(os.path.dirname(program)), "tests", "fake_library")
-    check("stopped", {"LD_LIBRARY_PATH": recording, "FAKE_CBW32_SIGNAL": "40:15"}, ["all"], 143,
+    check("stopped", {"LD_LIBRARY_PATH": recording, "FAKE_CBW32_SIGNAL": "44:15"}, ["all"], 143,
           ["fault", "stopped", "not-run"])
 if not prefix:
     # The library's path, a property, with a control byte and XML's specials:

@@ -32,7 +32,7 @@ shows() {
 }
 
 run "$sim_dir" 0 --
-shows "$sim_dir" "digital: PASS, 36 calls"
+shows "$sim_dir" "digital: PASS, 40 calls"
 shows "$sim_dir" "cbw32.dll (simulated board)"
 
 run "$sim_dir" 3 DIO_SIM_FAULTS=wire2-5:short --
@@ -88,8 +88,8 @@ rm -f "$sim_dir/$long"
 
 run "$fake_dir" 3 FAKE_CBW32_LOG=calls.log -- --json
 shows "$fake_dir" '"simulated": false'
-[ "$(wc -l < "$fake_dir/calls.log")" = 36 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 36"
-[ "$(tail -n 2 "$fake_dir/calls.log" | tr '\n' ' ')" = "cbDConfigPort 0 10 2 cbDConfigPort 0 11 2 " ] ||
-    fail "the last two calls do not set both ports as inputs"
+[ "$(wc -l < "$fake_dir/calls.log")" = 40 ] || fail "the digital check made $(wc -l < "$fake_dir/calls.log") calls, expected 40"
+[ "$(tail -n 4 "$fake_dir/calls.log" | tr '\n' ' ')" = "cbDConfigPort 0 10 2 cbDConfigPort 0 11 2 cbDIn 0 10 cbDIn 0 11 " ] ||
+    fail "the check does not end by setting both ports as inputs and reading them undriven"
 
 finish

@@ -17,7 +17,7 @@ replay=$(basename "$5")
 
 FAKE_CBW32_LOG=calls-0.log "$wine_run" board-check.exe all --json < /dev/null > /dev/null 2>&1 || true
 total=$(wc -l < calls-0.log)
-[ "$total" = 79 ] || fail "board-check all made $total calls, expected 36 + 21 + 22"
+[ "$total" = 83 ] || fail "board-check all made $total calls, expected 40 + 21 + 22"
 
 pairs=(calls-0.log 0)
 for ((n = 1; n <= total; n++)); do

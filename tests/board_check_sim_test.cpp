@@ -497,6 +497,20 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
     }
 }
 
+// Three faults that read like five sets of them: the search must complete
+// each set's unknown wires far enough to find them all, not stop at the
+// first that fits and name it with confidence.
+TEST_F(BoardCheck, ThreeFaultsThatFitFiveExplanationsAreAllListed) {
+    use({.faults = "wire3-5:short,wire2-3:short,wire3-7:swap"});
+    const report::Report report = runChecks(kDigital);
+    ASSERT_EQ(report.checks[0].faultCount, 1);
+    const report::Fault &fault = report.checks[0].faults[0];
+    EXPECT_EQ(fault.kind, report::Kind::WiringAmbiguous);
+    EXPECT_EQ(fault.alternatives, 5);
+    EXPECT_FALSE(fault.moreAlternatives);
+    EXPECT_EQ(report.checks[0].diagnosis.alternativeCount, 5);
+}
+
 }  // namespace
 
 namespace {

@@ -449,6 +449,55 @@ TEST(Judge, AFaultSeenStandsWhateverStoppedTheRun) {
     }
 }
 
+// A change seen only while one port drives is a change all the same: a
+// wire that reads wrong in some passes, and only when B drives, is
+// intermittent, never steady nor good.
+TEST(Judge, AWireThatChangesOnlyOneWayIsIntermittent) {
+    for (const bool whenBDrives : {true, false}) {
+        SCOPED_TRACE(whenBDrives ? "when B drives" : "when A drives");
+        Pass wrong;
+        std::uint8_t &byte = (whenBDrives ? wrong.bToA : wrong.aToB)[3];  // 0x26: wire 3 low
+        setBit(byte, 3, true);
+        const report::Report r = judgedDigital({Pass{}, wrong, Pass{}, wrong});
+        EXPECT_EQ(faultsOf(r.checks[0]), (std::vector<std::string>{"intermittent 3/2"}));
+        EXPECT_EQ(r.checks[0].changingWires, 1U << 3U);
+    }
+}
+
+// An unexplained result whose wire 0 read wrong only while B drove: the
+// counter, on wire 0, depends on it.
+TEST(Judge, TheCounterDependsOnWire0ReadWrongOnlyOneWayInAnUnexplainedResult) {
+    report::Report r;
+    r.checkCount = 2;
+    r.checks[0] = judge::start(Check::Digital);
+    // Wires 1 and 4 fit nothing; wire 0 reads high at 0x38 when B drives.
+    judge::addDigitalPass(r.checks[0], {0x00, 0x49, 0x85, 0x36, 0x38, 0xC0, 0xFF},
+                          {0x10, 0x5B, 0x97, 0x24, 0x2B, 0xD2, 0xEF});
+    r.checks[1] = judge::start(Check::Counter);
+    ++r.checks[1].passes;
+    judge::conclude(r);
+    ASSERT_EQ(r.checks[0].diagnosis.outcome, digital::Outcome::Unexplained);
+    ASSERT_EQ(digital::misread(r.checks[0].diagnosis.aToB, 0), 0);
+    EXPECT_TRUE(r.checks[1].dependsOnFaultyWire0);
+}
+
+// A search that stopped counting says so in the report, so that no reader
+// takes those listed for all that fit.
+TEST(Judge, MoreExplanationsThanListedIsCarriedIntoTheReport) {
+    // Every wire but 3 reads low both ways.
+    const digital::Readings read = {0x00, 0x08, 0x00, 0x00, 0x08, 0x00, 0x08};
+    report::Report r;
+    r.checkCount = 1;
+    r.checks[0] = judge::start(Check::Digital);
+    judge::addDigitalPass(r.checks[0], read, read);
+    judge::conclude(r);
+    ASSERT_TRUE(r.checks[0].diagnosis.moreAlternatives);
+    ASSERT_EQ(r.checks[0].faultCount, 1);
+    EXPECT_EQ(r.checks[0].faults[0].kind, Kind::WiringAmbiguous);
+    EXPECT_TRUE(r.checks[0].faults[0].moreAlternatives);
+    EXPECT_EQ(r.checks[0].faults[0].alternatives, r.checks[0].diagnosis.alternativeCount);
+}
+
 struct Wire0Case {
     const char *name;
     std::vector<Pass> digital;

@@ -2203,6 +2203,100 @@ TEST(ReportText, ADiagnosisThatNamesNoFaultNamesItsWires) {
     }
 }
 
+// What the readings leave of a fault, in the JSON: the wires whose driver
+// may win a short, and what port A read beside a port B held.
+TEST(ReportJson, WritesAShortsWinnersAndAHeldPortsOtherPattern) {
+    report::Report r = makeReport();
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Fault, 36);
+    report::Fault &shortFault = addWiring(d, WireKind::Short, Direction::Both, {2, 5});
+    shortFault.wiring.settle = digital::kSettleWire;
+    shortFault.wiring.winners = 1U << 5U;
+    report::Fault &held = addWiring(d, WireKind::PortHeld, Direction::Both, {});
+    held.wiring.pattern = 0x55;
+    held.wiring.otherPattern = 0x0F;
+    held.wiring.causes = 0;
+    const std::string json = jsonOf(r);
+    expectOneJsonDocument(json);
+    EXPECT_NE(json.find("\"kind\": \"short\", \"wires\": [2, 5], \"direction\": \"both\", "
+                        "\"settle\": [\"wire\"], \"winners\": [5], "),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"kind\": \"port-held\", \"wires\": [], \"direction\": \"both\", "
+                        "\"causes\": [], \"pattern\": 85, \"other_pattern\": 15, "),
+              std::string::npos)
+        << json;
+}
+
+// An unexplained result's wires are those that read wrong, without a wire
+// left out as intermittent.
+TEST(ReportJson, AnUnexplainedResultsWiresLeaveOutTheChangingOnes) {
+    report::Report r = unexplained();
+    const std::string all = jsonOf(r);
+    EXPECT_NE(all.find("\"kind\": \"unexplained\", \"wires\": [1, 4], "), std::string::npos) << all;
+    r.checks[0].diagnosis.ignoredWires = 1U << 4U;
+    const std::string left = jsonOf(r);
+    EXPECT_NE(left.find("\"kind\": \"unexplained\", \"wires\": [1], "), std::string::npos) << left;
+}
+
+// A wire read wrong one way only is told too, its other way said right.
+TEST(ReportText, TellsAWireReadWrongOneWayOnly) {
+    for (const bool aDrives : {true, false}) {
+        SCOPED_TRACE(aDrives ? "wrong when A drives" : "wrong when B drives");
+        digital::Diagnosis d;
+        d.outcome = digital::Outcome::Unexplained;
+        d.aToB = digital::goodReadings();
+        d.bToA = digital::goodReadings();
+        (aDrives ? d.aToB : d.bToA)[5] = 0xC8;  // 0xC0 with wire 3 high
+        report_format::Text line;
+        ASSERT_TRUE(sentences::misreadSentence(line, d, 3));
+        EXPECT_EQ(std::string(line.bytes.data(), line.length),
+                  aDrives ? "Wire 3: line B3 reads high when port A drives pattern 6 (0xC0); line "
+                            "A3 reads right when port B drives."
+                          : "Wire 3: line B3 reads right when port A drives; line A3 reads high "
+                            "when port B drives pattern 6 (0xC0).");
+        report_format::Text none;
+        EXPECT_FALSE(sentences::misreadSentence(none, d, 2)) << "wire 2 read right";
+    }
+}
+
+// A port that reads one pattern whatever the other drives: both causes,
+// joined.
+TEST(ReportText, APortReadingOnePatternNamesBothCausesJoined) {
+    digital::Fault f;
+    f.kind = digital::Kind::PortConstant;
+    f.direction = Direction::AToB;
+    f.pattern = 0x00;
+    f.causes = digital::kOutputDead | digital::kInputDead;
+    f.wireCount = 8;
+    for (int n = 0; n < 8; ++n) {
+        f.wires[static_cast<std::size_t>(n)] = n;
+        f.to[static_cast<std::size_t>(n)] = n;
+    }
+    report_format::Text text;
+    sentences::wiringSentence(text, f);
+    EXPECT_EQ(std::string(text.bytes.data(), text.length),
+              "Port B reads 0x00 whatever port A drives, and port A reads port B right: port A "
+              "drives none of its lines, or port B's lines do not read (their inputs stay low).");
+}
+
+// A check in error after passes that found faults: JUnit's error keeps
+// what those passes found, beneath the failed call.
+TEST(ReportJunit, AnErrorKeepsTheEarlierPassesSentences) {
+    report::Report r = makeReport("/path/to/libcbw32.so", true, 3);
+    report::CheckResult &d = addCheck(r, Check::Digital, Verdict::Error, 80);
+    d.passes = 2;
+    d.status = 1002;
+    d.failedCall = {report::Operation::DIn, 0, 'B', 0};
+    addWiring(d, WireKind::Short, Direction::Both, {2, 5}).passes = 2;
+    r.result = Verdict::Error;
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("<error type=\"library-error\" message=\"cbDIn(board 0, port B) returned "
+                       "1002 (SIM_NO_BOARD)\">cbDIn(board 0, port B) returned 1002 "
+                       "(SIM_NO_BOARD).\nWires 2 and 5 are shorted together.</error>"),
+              std::string::npos)
+        << xml;
+}
+
 // A one-way fault sharing its wire, and a port that reads nothing but one
 // pattern, each with one cause: the sentence starts with a capital.
 TEST(ReportText, ASentenceOfOneCauseStartsAsASentence) {

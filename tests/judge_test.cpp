@@ -348,7 +348,16 @@ TEST(Judge, AnalogPassesKeepTheLargestErrorOfEachChannel) {
     EXPECT_NEAR(analog.worstErrorMv[0], -6.1035, 0.001);
     EXPECT_NEAR(analog.worstErrorMv[1], 30.5176, 0.001);
     EXPECT_EQ(analog.passes, 3);
-    EXPECT_EQ(analog.analogRead, worst) << "the pass with the largest error, for the plot";
+    // The pass with the largest error, for the plot, in volts: outputs -5 V
+    // to +5 V and inputs -10 V to +10 V over the 65536 counts.
+    for (std::size_t step = 0; step < verdicts::kSteps; ++step) {
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const report::AnalogPoint &point = analog.analogRead[step][channel];
+            EXPECT_DOUBLE_EQ(point.drivenV,
+                             -5.0 + verdicts::kSweep[step][channel] * 10.0 / 65536.0);
+            EXPECT_DOUBLE_EQ(point.readV, -10.0 + worst[step][channel] * 20.0 / 65536.0);
+        }
+    }
     report::Report r;
     r.checkCount = 1;
     r.checks[0] = analog;

@@ -1995,14 +1995,15 @@ TEST(ReportHtml, TheAnalogPlotAndTableShowTheReadingsAgainstTheTolerance) {
     r.toleranceMv = 500.0;
     report::CheckResult &a = addAnalogCheck(r, Verdict::Fault, 312.5, 625.0);
     a.analogReadErrorMv = 625.0;
-    // An input count is 16384 + half its output's: channel 0 is 1024 counts
-    // (+312.5 mV) high, channel 1 2048 (+625 mV).
+    // The sweep's output counts; channel 0 reads 312.5 mV high, channel 1
+    // 625 mV.
     const std::array<std::array<int, 2>, 5> sweep = {
         {{1024, 32768}, {16384, 49152}, {32768, 64512}, {49152, 1024}, {64512, 16384}}};
     for (std::size_t step = 0; step < 5; ++step) {
         for (std::size_t channel = 0; channel < 2; ++channel) {
-            a.analogRead[step][channel] = static_cast<std::uint16_t>(
-                16384 + sweep[step][channel] / 2 + (channel == 0 ? 1024 : 2048));
+            const double driven = -5.0 + sweep[step][channel] * 10.0 / 65536.0;
+            a.analogRead[step][channel] = {.drivenV = driven,
+                                           .readV = driven + (channel == 0 ? 0.3125 : 0.625)};
         }
     }
     const std::string html = htmlOf(r);

@@ -252,7 +252,13 @@ void addAnalogPass(report::CheckResult &check, const verdicts::AnalogReadings &r
     const double largest =
         std::fmax(std::fabs(verdict.worstErrorMv[0]), std::fabs(verdict.worstErrorMv[1]));
     if (largest > check.analogReadErrorMv) {
-        check.analogRead = read;
+        for (std::size_t step = 0; step < verdicts::kSteps; ++step) {
+            for (std::size_t channel = 0; channel < report::kAnalogChannels; ++channel) {
+                check.analogRead[step][channel] = {
+                    .drivenV = verdicts::outputVolts(verdicts::kSweep[step][channel]),
+                    .readV = verdicts::inputVolts(read[step][channel])};
+            }
+        }
         check.analogReadErrorMv = largest;
     }
     for (std::size_t channel = 0; channel < verdict.worstErrorMv.size(); ++channel) {

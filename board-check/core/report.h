@@ -77,6 +77,13 @@ struct Call {
     long value = 0;  // DConfigPort: 1 output, 0 input; DOut, AOut: the value written
 };
 
+// One step of the analog sweep on one channel: the output driven and the
+// input read.
+struct AnalogPoint {
+    double drivenV = 0.0;
+    double readV = 0.0;
+};
+
 // One distinct set of the digital check's readings, and how many passes read it.
 struct DigitalReadings {
     int passes = 0;
@@ -108,10 +115,10 @@ struct CheckResult {
     // The readings the HTML record shows: the counter's from its first pass
     // that found a fault (else its first), after the clear, the edges and
     // the second clear; the analog loop's from its pass with the largest
-    // error, each input at each step.
+    // error, each channel at each step, in volts as the verdict took them.
     std::array<std::uint32_t, 3> counterRead{};
     bool counterReadFaulty = false;
-    std::array<std::array<std::uint16_t, kAnalogChannels>, kAnalogSteps> analogRead{};
+    std::array<std::array<AnalogPoint, kAnalogChannels>, kAnalogSteps> analogRead{};
     double analogReadErrorMv = -1.0;  // that pass's largest error's size; below 0: none yet
 
     // The digital check's evidence, pass by pass. The first set is the first

@@ -14,7 +14,6 @@
 #include "report_markup.h"
 #include "report_writers.h"
 #include "sentences.h"
-#include "verdicts.h"
 
 namespace report {
 
@@ -585,12 +584,11 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
     put(out, " mV</title></polygon>\n");
     putLine(out, "ideal", plotX(-5.0), plotY(-5.0), plotX(5.0), plotY(5.0));
     if (check.analogReadErrorMv >= 0.0) {
-        for (int step = 0; step < verdicts::kSteps; ++step) {
+        for (int step = 0; step < kAnalogSteps; ++step) {
             for (int channel = 0; channel < kAnalogChannels; ++channel) {
-                const auto s = static_cast<std::size_t>(step);
-                const auto c = static_cast<std::size_t>(channel);
-                putPoint(out, channel, step, verdicts::outputVolts(verdicts::kSweep[s][c]),
-                         verdicts::inputVolts(check.analogRead[s][c]));
+                const AnalogPoint &point = check.analogRead[static_cast<std::size_t>(step)]
+                                                           [static_cast<std::size_t>(channel)];
+                putPoint(out, channel, step, point.drivenV, point.readV);
             }
         }
     }
@@ -617,12 +615,12 @@ void putAnalog(Out out, const CheckResult &check, const Report &report) {
         "\u00b1");
     sentences::putTolerance(out, report.toleranceMv);
     put(out, " mV</th></tr>\n");
-    for (int step = 0; step < verdicts::kSteps; ++step) {
+    for (int step = 0; step < kAnalogSteps; ++step) {
         for (int channel = 0; channel < kAnalogChannels; ++channel) {
-            const auto s = static_cast<std::size_t>(step);
-            const auto c = static_cast<std::size_t>(channel);
-            const double driven = verdicts::outputVolts(verdicts::kSweep[s][c]);
-            const double read = verdicts::inputVolts(check.analogRead[s][c]);
+            const AnalogPoint &point =
+                check.analogRead[static_cast<std::size_t>(step)][static_cast<std::size_t>(channel)];
+            const double driven = point.drivenV;
+            const double read = point.readV;
             put(out, "<tr><td>");
             putLong(out, step + 1);
             put(out, "</td><td>");

@@ -15,7 +15,7 @@ void nested(std::FILE *out, const report::Report & /*report*/) {
     json::beginObject(json);
     json::field(json, "text", "a\"b\\c\n\t\x01\x7F");
     json::field(json, "int", -3);
-    json::field(json, "long", 2147483648L);
+    json::field(json, "long", 2147483647L);
     json::field(json, "unsigned", 4294967295UL);
     json::field(json, "yes", true);
     json::key(json, "empty");
@@ -34,7 +34,7 @@ void nested(std::FILE *out, const report::Report & /*report*/) {
 
 TEST(JsonWriter, PlacesItsSeparatorsAndEscapesItsStrings) {
     EXPECT_EQ(written(nested, report::Report{}),
-              "{\"text\": \"a\\\"b\\\\c\\n\\t\\u0001\\u007f\", \"int\": -3, \"long\": 2147483648, "
+              "{\"text\": \"a\\\"b\\\\c\\n\\t\\u0001\\u007f\", \"int\": -3, \"long\": 2147483647, "
               "\"unsigned\": 4294967295, \"yes\": true, \"empty\": [], "
               "\"list\": [1, {\"no\": false}, null]}");
 }

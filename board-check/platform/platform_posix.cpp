@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "checks.h"
 #include "platform.h"
+#include "stop_request.h"
 
 namespace platform {
 

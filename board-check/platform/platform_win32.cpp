@@ -8,9 +8,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "checks.h"
 #include "console_pause.h"
 #include "platform.h"
+#include "stop_request.h"
 
 namespace platform {
 

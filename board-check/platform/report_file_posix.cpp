@@ -18,8 +18,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "checks.h"
 #include "report_file.h"
+#include "stop_request.h"
 
 namespace report_file {
 

@@ -9,8 +9,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "checks.h"
 #include "report_file.h"
+#include "stop_request.h"
 
 namespace report_file {
 

@@ -4,8 +4,6 @@
 
 namespace checks {
 
-std::atomic<int> stopRequest{0};
-
 namespace {
 
 // A port's call names the port by its letter, so that the reports need not

@@ -6,17 +6,13 @@
 #ifndef BOARD_CHECK_CHECKS_H
 #define BOARD_CHECK_CHECKS_H
 
-#include <atomic>
 #include <cstdint>
 
 #include "diagnosis.h"
+#include "stop_request.h"
 #include "verdicts.h"
 
 namespace checks {
-
-// The signal (or console event, as a signal number) that asks the run to
-// stop; 0 while none has. Set from a handler, read after every call.
-extern std::atomic<int> stopRequest;
 
 // One board, and what the calls on it have come to so far.
 struct Session {

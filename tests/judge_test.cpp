@@ -481,7 +481,7 @@ TEST(Judge, TheCounterDependsOnWire0ReadWrongOnlyOneWayInAnUnexplainedResult) {
     r.checks[0] = judge::start(Check::Digital);
     // Wires 1 and 4 fit nothing; wire 0 reads high at 0x38 when B drives.
     judge::addDigitalPass(r.checks[0], {0x00, 0x49, 0x85, 0x36, 0x38, 0xC0, 0xFF},
-                          {0x10, 0x5B, 0x97, 0x24, 0x2B, 0xD2, 0xEF});
+                          {0x10, 0x5B, 0x97, 0x24, 0x2B, 0xD2, 0xEF}, digital::Idle{});
     r.checks[1] = judge::start(Check::Counter);
     ++r.checks[1].passes;
     judge::conclude(r);
@@ -498,7 +498,7 @@ TEST(Judge, MoreExplanationsThanListedIsCarriedIntoTheReport) {
     report::Report r;
     r.checkCount = 1;
     r.checks[0] = judge::start(Check::Digital);
-    judge::addDigitalPass(r.checks[0], read, read);
+    judge::addDigitalPass(r.checks[0], read, read, digital::Idle{});
     judge::conclude(r);
     ASSERT_TRUE(r.checks[0].diagnosis.moreAlternatives);
     ASSERT_EQ(r.checks[0].faultCount, 1);

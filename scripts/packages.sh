@@ -24,15 +24,19 @@ install_missing() {
 }
 
 # What the default preset needs to configure and build: GoogleTest for the
-# tests, Google Benchmark for the benchmarks it builds. scripts/demo installs
+# tests, Google Benchmark for the benchmarks it builds, and the JSON
+# libraries that board-check summary reads records with: simdjson, and
+# RapidJSON, which the tests hold to the same figures. scripts/demo installs
 # these alone.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsimdjson-dev rapidjson-dev)
 # The test tools besides. dpkg-dev: dpkg-shlibdeps works out the Debian
 # package's Depends. meson and pkg-config: a test builds a Meson program
 # against the kit. python3-junitparser and libxml2-utils (xmllint): the JUnit file read as CI
 # reads it; chromium: the HTML record shown in a real browser. lintian checks
-# the Debian package; man-db shows the man pages.
+# the Debian package; man-db shows the man pages; jq is what scripts/bench
+# measures board-check summary against.
 NATIVE_PACKAGES=("${BUILD_PACKAGES[@]}" libgmock-dev tmux valgrind dpkg-dev meson pkg-config
-    python3-junitparser libxml2-utils chromium lintian man-db)
-# The 32-bit Windows build and Wine to run it; GoogleTest from its sources.
-WIN32_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)
+    python3-junitparser libxml2-utils chromium lintian man-db jq)
+# The 32-bit Windows build and Wine to run it; GoogleTest from its sources;
+# RapidJSON's headers for summary (Debian builds simdjson for Linux only).
+WIN32_PACKAGES=(g++-mingw-w64-i686 googletest rapidjson-dev wine wine32:i386)

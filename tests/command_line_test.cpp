@@ -638,7 +638,10 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
                           "       board-check watch [--board N] [--json] [--no-pause] [--serial S] "
                           "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
                           "[--html PATH] [--append PATH]\n"
-                          "       board-check hold PORT=VALUE [--board N] [--no-pause]\n",
+                          "       board-check hold PORT=VALUE [--board N] [--no-pause]\n"
+                          "       board-check summary [--json] [--html PATH] "
+                          "[--by station|operator|day|check] [--since DATE] [--until DATE] "
+                          "FILE...\n",
                           0),
               0U);
     ASSERT_FALSE(usage.empty());
@@ -657,7 +660,7 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
     // Beyond the synopsis, every line fits an 80-column console.
     const std::vector<std::string> all = lines(usage);
     ASSERT_GT(all.size(), 10U);
-    for (std::size_t i = 3; i < all.size(); ++i) {
+    for (std::size_t i = command_line::kModes.size(); i < all.size(); ++i) {
         SCOPED_TRACE(all[i]);
         EXPECT_LE(all[i].size(), 79U);
     }
@@ -676,17 +679,39 @@ TEST(CommandLine, EveryRowOfTheTablesIsParsedAndShown) {
             EXPECT_EQ(parseLine({option.name}).action, option.action);
             continue;
         }
+        // In the synopsis of the first mode that takes it, and parsed there.
+        const command_line::ModeRow *mode = nullptr;
+        for (const command_line::ModeRow &row : command_line::kModes) {
+            for (const char *name : row.options) {
+                if (mode == nullptr && std::strcmp(name, option.name) == 0) {
+                    mode = &row;
+                }
+            }
+        }
+        ASSERT_NE(mode, nullptr) << "no mode takes it";
         const std::string synopsis =
             std::string("[") + option.name +
             (option.value != nullptr ? std::string(" ") + option.value : std::string()) + "]";
-        EXPECT_NE(usage.substr(0, usage.find('\n')).find(synopsis), std::string::npos);
-        const Options alone = parseLine({option.name});
+        const std::string start = mode->name != nullptr
+                                      ? std::string("board-check ") + mode->name + mode->usage + " "
+                                      : std::string("usage: board-check ");
+        const std::size_t line = usage.find(start);
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_NE(usage.substr(line, usage.find('\n', line) - line).find(synopsis),
+                  std::string::npos);
+        std::vector<std::string> words;
+        if (mode->name != nullptr) {
+            words.emplace_back(mode->name);
+        }
+        words.emplace_back(option.name);
+        const Options alone = parseLine(words);
         if (option.value == nullptr) {
             EXPECT_EQ(alone.action, Action::Run) << alone.error.data();
         } else {
             EXPECT_EQ(alone.action, Action::UsageError);
             EXPECT_STREQ(alone.error.data(), option.needs);
-            const Options forgotten = parseLine({option.name, "--json"});
+            words.emplace_back("--json");
+            const Options forgotten = parseLine(words);
             EXPECT_EQ(forgotten.action, Action::UsageError);
             EXPECT_STREQ(forgotten.error.data(), option.needs) << "the next option is no value";
         }

@@ -44,9 +44,9 @@ while read -r call; do
 done < <(grep '^apt-get ' <<< "$calls")
 
 # The default preset's configure and build: the compiler, CMake, Ninja,
-# GoogleTest and Google Benchmark.
+# GoogleTest, Google Benchmark and summary's JSON libraries.
 packages=$(sed 's/.* install -y -q //' <<< "$installs" | tr ' ' '\n' | sort | tr '\n' ' ')
-[ "$packages" = "cmake g++ libbenchmark-dev libgtest-dev ninja-build " ] ||
+[ "$packages" = "cmake g++ libbenchmark-dev libgtest-dev libsimdjson-dev ninja-build rapidjson-dev " ] ||
     fail "scripts/demo installs: $packages"
 [ "$(grep -c '^dio-test$' <<< "$calls")" = 1 ] || fail "scripts/demo did not run dio-test: $calls"
 

@@ -43,6 +43,11 @@ struct Program {
     void (*label)(const command_line::Options &options, report::Report &report) = nullptr;
     bool (*lock)(int board, Refused &refused) = nullptr;
     platform::LibraryError (*identify)(report::Report &report) = nullptr;
+    // summary: a file opened to read by its UTF-8 name (nullptr, errno set,
+    // when it cannot be); a page written whole, as the report files are.
+    std::FILE *(*openToRead)(const char *path) = nullptr;
+    bool (*writePage)(const char *path, void (*write)(std::FILE *out, void *context), void *context,
+                      std::array<char, 160> &reason) = nullptr;
 };
 
 // Runs `mode`: its console opened, or exit status 2 with its message; its

@@ -4,6 +4,7 @@
 #define BOARD_CHECK_PLATFORM_H
 
 #include <array>
+#include <cstdio>
 
 #include "report.h"
 
@@ -50,6 +51,10 @@ const char *const *utf8Arguments(int &argc, char **argv);
 
 // This computer's host name in UTF-8, or "" when it has none.
 void hostName(report::Label &name);
+
+// A file opened to read, in binary, by its UTF-8 name; nullptr with errno
+// set when it cannot be. On Windows by its wide name, as report files are.
+std::FILE *openToRead(const char *path);
 
 // The signal's name for a message, such as "SIGINT".
 const char *signalName(int signal);

@@ -1,6 +1,7 @@
 // POSIX: signals, and the loader's record of where the library came from.
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +89,8 @@ LibraryError identifyLibrary(std::array<char, report::kMaxPath> &path, bool &sim
 void pauseIfOwnConsole(bool /*json*/, bool /*noPause*/) {
     // A terminal outlives the programs run in it.
 }
+
+std::FILE *openToRead(const char *path) { return std::fopen(path, "rb"); }
 
 const char *signalName(int signal) {
     switch (signal) {

@@ -1,7 +1,9 @@
 // Windows: console control events, cbw32.dll loaded on first use and its
 // path, and whether the console window is this program's own.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include <windows.h>
 
@@ -177,6 +179,18 @@ void pauseIfOwnConsole(bool json, bool noPause) {
         static_cast<void>(std::fflush(stdout));
         static_cast<void>(std::getchar());
     }
+}
+
+std::FILE *openToRead(const char *path) {
+    // A name that is no UTF-8 names no file.
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::vector<wchar_t> wide(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+    return _wfopen(wide.data(), L"rb");
 }
 
 const char *signalName(int signal) {

@@ -8,11 +8,13 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
+#include "dates.h"
 #include "names.h"
 #include "numbers.h"
 #include "report_writers.h"
@@ -240,6 +242,27 @@ Taken takeText(const char *value, Options &options) {
     return Taken::Ok;
 }
 
+Taken takeBy(const char *value, Options &options) {
+    constexpr const char *kChoices[] = {"station", "operator", "day", "check"};
+    for (const char *choice : kChoices) {
+        if (std::strcmp(value, choice) == 0) {
+            options.by = choice;
+            return Taken::Ok;
+        }
+    }
+    return Taken::Bad;
+}
+
+template <const char *Options::*Field>
+Taken takeDate(const char *value, Options &options) {
+    std::int64_t seconds = 0;
+    if (!dates::parseSince(value, seconds)) {
+        return Taken::Bad;
+    }
+    options.*Field = value;
+    return Taken::Ok;
+}
+
 constexpr Option kOptionRows[] = {
     {.name = "--board",
      .value = "N",
@@ -312,6 +335,24 @@ constexpr Option kOptionRows[] = {
              "Lines); every file is written whole or not at all",
      .needs = "--append needs a file path",
      .take = takeText<&Options::appendFile, false>},
+    {.name = "--by",
+     .value = "station|operator|day|check",
+     .help = "summary: the figures for each station, operator, UTC day\n"
+             "or check too",
+     .needs = "--by needs station, operator, day or check",
+     .take = takeBy},
+    {.name = "--since",
+     .value = "DATE",
+     .help = "summary: only the records started on or after DATE, a UTC\n"
+             "day (2026-12-20) or time (2026-12-20T12:05:58Z)",
+     .needs = "--since needs a date, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ",
+     .take = takeDate<&Options::since>},
+    {.name = "--until",
+     .value = "DATE",
+     .help = "summary: only the records started on or before DATE (a day\n"
+             "to its end)",
+     .needs = "--until needs a date, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ",
+     .take = takeDate<&Options::until>},
     {.name = "--help",
      .alias = "-h",
      .help = "print this text and drive nothing",
@@ -736,6 +777,20 @@ Taken readHold(const char *argument, int index, Options &options, Options &error
     return taken;
 }
 
+Taken readFile(const char *argument, int /*index*/, Options &options, Options & /*error*/) {
+    options.files.push_back(argument);
+    return Taken::Ok;
+}
+
+Taken completeFiles(int operands, Options & /*options*/, Options &error) {
+    if (operands == 0) {
+        error =
+            usageError("summary needs a FILE: a log (--append) or a record (--json-file)", nullptr);
+        return Taken::Bad;
+    }
+    return Taken::Ok;
+}
+
 Taken completeHold(int operands, Options & /*options*/, Options &error) {
     if (operands == 0) {
         error = usageError(kHoldNeeds, nullptr);
@@ -763,6 +818,12 @@ Options refuseOneFileTwice(const Options &options, SameFile same) {
                                                 kForms[j].option));
                 return usageError(named.data(), first);
             }
+        }
+    }
+    // summary's page must never replace a log it reads.
+    for (const char *file : options.files) {
+        if (options.htmlFile != nullptr && same(options.htmlFile, file)) {
+            return usageError("--html names a file that summary reads: ", file);
         }
     }
     return options;

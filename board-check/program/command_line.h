@@ -6,6 +6,8 @@
 //   board-check watch [--board N] [--json] [--no-pause] [--serial S] ...
 //               [--append PATH]
 //   board-check hold PORT=VALUE [--board N] [--no-pause]
+//   board-check summary [--by station|operator|day|check] [--since DATE]
+//               [--until DATE] [--json] [--html PATH] FILE...
 // CHECK is digital, counter, analog or all; digital when none is named. A
 // mode (watch, hold) is named first.
 // The options, the checks and the modes are each one table (kOptions,
@@ -17,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "report.h"
 
@@ -30,7 +33,7 @@ enum class Action { Run, Help, Version, UsageError };
 
 // What a run does: the checks, or one of the modes named first; the rows
 // of kModes, in this order.
-enum class Mode { Checks, Watch, Hold };
+enum class Mode { Checks, Watch, Hold, Summary };
 
 struct Options {
     Action action = Action::Run;
@@ -56,6 +59,12 @@ struct Options {
     // hold: the port to drive ('A' or 'B') and its value, 0 to 255.
     char holdPort = 0;
     unsigned holdValue = 0;
+    // summary: --by's choice (nullptr: none), --since and --until as given,
+    // each a day or a start, and the records' files; they point into argv.
+    const char *by = nullptr;
+    const char *since = nullptr;
+    const char *until = nullptr;
+    std::vector<const char *> files;
     // Which checks to run; they run in the order of report::Check.
     std::array<bool, report::kChecks> checks{};
     // UsageError: what was wrong, one line without a newline.
@@ -146,11 +155,13 @@ const ModeRow &modeRow(Mode mode);
 // A usage error: `message`, followed by "VALUE" when `value` is not null.
 Options usageError(const char *message, const char *value);
 
-// The operand readers of the rows: the checks' CHECK words, and hold's
-// PORT=VALUE.
+// The operand readers of the rows: the checks' CHECK words, hold's
+// PORT=VALUE, and summary's FILE...
 Taken readChecks(const char *argument, int index, Options &options, Options &error);
 Taken readHold(const char *argument, int index, Options &options, Options &error);
+Taken readFile(const char *argument, int index, Options &options, Options &error);
 Taken completeHold(int operands, Options &options, Options &error);
+Taken completeFiles(int operands, Options &options, Options &error);
 
 // Whether any soak option (--for, --until-fault) was given.
 bool soak(const Options &options);

@@ -122,6 +122,25 @@ bool lockBoard(int board, modes::Refused &refused) {
     return false;
 }
 
+// summary's page goes through the writer of whole report files, which
+// takes a report's writer: this one writes the page the mode gave instead.
+struct Page {
+    void (*write)(std::FILE *out, void *context) = nullptr;
+    void *context = nullptr;
+};
+Page pageToWrite;
+
+void writeThePage(std::FILE *out, const report::Report & /*report*/) {
+    pageToWrite.write(out, pageToWrite.context);
+}
+
+bool writePage(const char *path, void (*write)(std::FILE *out, void *context), void *context,
+               report_file::Reason &reason) {
+    pageToWrite = Page{write, context};
+    static const report::Report none;  // not read
+    return report_file::writeWhole(path, writeThePage, none, reason);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -171,6 +190,8 @@ int main(int argc, char **argv) {
         .label = label,
         .lock = lockBoard,
         .identify = identify,
+        .openToRead = platform::openToRead,
+        .writePage = writePage,
     };
     static report::Report report;  // large: kept off the stack
     return modes::start(command_line::modeRow(options.mode), options, report, program);

@@ -5,6 +5,7 @@
 #include "checks_run.h"
 #include "command_line.h"
 #include "hold.h"
+#include "summary_run.h"
 #include "watch.h"
 
 namespace command_line {
@@ -23,6 +24,8 @@ constexpr const char *kWatchOptions[] = {
 };
 
 constexpr const char *kHoldOptions[] = {"--board", "--no-pause"};
+
+constexpr const char *kSummaryOptions[] = {"--by", "--since", "--until", "--json", "--html"};
 
 // watch's cycles can run without a console as a soak run; hold has no
 // such form.
@@ -55,6 +58,17 @@ constexpr ModeRow kModeRows[] = {
      .noConsole = "hold needs a terminal, for its screen and its keys",
      .board = true,
      .run = modes::runHold},
+    {.mode = Mode::Summary,
+     .name = "summary",
+     .operands = " FILE...",
+     .help = "reads JSON Lines logs (--append) and JSON records (--json-file)\n"
+             "and prints the yield, the first-pass yield, the retests and a\n"
+             "Pareto of the faults; with --html PATH, also as a page. Needs\n"
+             "no board",
+     .options = kSummaryOptions,
+     .operand = readFile,
+     .complete = completeFiles,
+     .run = modes::runSummary},
 };
 
 }  // namespace

@@ -128,6 +128,35 @@ Levels terminals(const Board &board, const State &state) {
     return levels;
 }
 
+std::uint16_t fights(const Board &board, const State &state) {
+    if (state.driver != kPortA && state.driver != kPortB) {
+        return 0;
+    }
+    const BoardFaults &f = board.faults;
+    const Nodes node = nodesOf(board, state);
+    const auto shift = static_cast<unsigned>(state.driver * kWires);
+    const unsigned points =
+        ~static_cast<unsigned>(f.noDrive[static_cast<std::size_t>(state.driver)]) & 0xFFU;
+    const unsigned drivenHigh = (points & state.pattern) << shift;
+    const unsigned drivenLow = (points & ~static_cast<unsigned>(state.pattern)) << shift;
+    const unsigned stuckLow = wide(f.stuckLow);
+    const unsigned stuckHigh = wide(f.stuckHigh);
+    unsigned fighting = 0;
+    for (const unsigned joined : node) {
+        const bool high = (joined & (drivenHigh | stuckHigh)) != 0;
+        const bool low = (joined & (drivenLow | stuckLow)) != 0;
+        const bool driven = (joined & (drivenHigh | drivenLow)) != 0;
+        if (driven && high && low) {
+            fighting |= joined;
+        }
+    }
+    return static_cast<std::uint16_t>(fighting);
+}
+
+std::uint16_t nodeOf(const Board &board, const State &state, int terminal) {
+    return static_cast<std::uint16_t>(nodesOf(board, state)[static_cast<std::size_t>(terminal)]);
+}
+
 Levels portReads(const Board &board, const State &state) {
     Levels read = terminals(board, state);
     const unsigned low = wide(board.faults.readsLow);
@@ -160,7 +189,15 @@ bool givesReadings(const Board &board, const Diagnosis &diagnosis) {
             return false;
         }
     }
-    return true;
+    // Both ports undriven, after a high drive and after a low one: a
+    // floating line's level is the model's unknown, and left out.
+    const Levels idle = portReads(board, {.cableOn = true, .driver = -1, .pattern = 0});
+    const unsigned judgedBoth = judged | (judged << static_cast<unsigned>(kWires));
+    const unsigned afterHigh = diagnosis.idle.a | (static_cast<unsigned>(diagnosis.idle.b) << 8U);
+    const unsigned afterLow =
+        diagnosis.idle.lowA | (static_cast<unsigned>(diagnosis.idle.lowB) << 8U);
+    return ((idle.level ^ afterHigh) & idle.known & judgedBoth) == 0 &&
+           ((idle.level ^ afterLow) & idle.known & judgedBoth) == 0;
 }
 
 namespace {
@@ -290,12 +327,13 @@ struct Expansion {
     const Explanation &explanation;
     const Diagnosis &diagnosis;
     const std::array<bool, 3> &pulls;
-    Board *out;
+    Pictured *out;
     int capacity;
     int found = 0;
 };
 
-void expand(Expansion &x, int at, const BoardFaults &sofar) {
+void expand(Expansion &x, int at, const BoardFaults &sofar,
+            std::array<std::int8_t, kMaxExplanationFaults> &choice) {
     if (at == x.explanation.faultCount) {
         for (int p = 0; p < 3; ++p) {
             if (!x.pulls[static_cast<std::size_t>(p)]) {
@@ -307,11 +345,11 @@ void expand(Expansion &x, int at, const BoardFaults &sofar) {
             }
             bool seen = false;
             for (int i = 0; i < x.found && i < x.capacity && !seen; ++i) {
-                seen = x.out[i] == board;
+                seen = x.out[i].board == board;
             }
             if (!seen) {
                 if (x.found < x.capacity) {
-                    x.out[x.found] = board;
+                    x.out[x.found] = {.board = board, .choice = choice};
                 }
                 ++x.found;
             }
@@ -324,20 +362,51 @@ void expand(Expansion &x, int at, const BoardFaults &sofar) {
         if (!choose(f, i, next)) {
             break;
         }
-        expand(x, at + 1, next);
+        choice[static_cast<std::size_t>(at)] = static_cast<std::int8_t>(i);
+        expand(x, at + 1, next, choice);
     }
 }
 
 }  // namespace
 
+Fault chosenFault(const Fault &fault, int choice) {
+    Fault f = fault;
+    switch (f.kind) {
+        case Kind::StuckLow:
+        case Kind::StuckHigh:
+        case Kind::NothingDriven:
+        case Kind::PortConstant: {
+            const int cause = nthBit(f.causes, choice);
+            f.causes = cause < 0 ? f.causes : bitOf(cause);
+            break;
+        }
+        case Kind::Short: {
+            const unsigned plainSettles = f.settle & (kSettleLow | kSettleHigh);
+            const int plain = std::popcount(plainSettles);
+            if (choice < plain) {
+                f.settle = bitOf(nthBit(plainSettles, choice));
+                f.winners = 0;
+            } else if (nthBit(f.winners, choice - plain) >= 0) {
+                f.settle = kSettleWire;
+                f.winners = static_cast<std::uint8_t>(bitOf(nthBit(f.winners, choice - plain)));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return f;
+}
+
 int boardsOf(const Explanation &explanation, const Diagnosis &diagnosis,
-             const std::array<bool, 3> &pulls, Board *out, int capacity) {
+             const std::array<bool, 3> &pulls, Pictured *out, int capacity) {
     Expansion x{.explanation = explanation,
                 .diagnosis = diagnosis,
                 .pulls = pulls,
                 .out = out,
                 .capacity = capacity};
-    expand(x, 0, BoardFaults{});
+    std::array<std::int8_t, kMaxExplanationFaults> choice{};
+    expand(x, 0, BoardFaults{}, choice);
     return x.found;
 }
 

@@ -80,15 +80,33 @@ Levels terminals(const Board &board, const State &state);
 // driving port its own latch. Bits as for terminals().
 Levels portReads(const Board &board, const State &state);
 
+// The terminals of the nodes where drivers fight: a driven line against a
+// line stuck at the other level, or against a line driven the other way.
+std::uint16_t fights(const Board &board, const State &state);
+
+// The terminals joined to `terminal` (a bit number, 0..15).
+std::uint16_t nodeOf(const Board &board, const State &state, int terminal);
+
 // The terminal mask of port `port`'s line `line`.
 std::uint16_t terminalBit(int port, int line);
+
+// One board an explanation may be, with the choice it takes of each of the
+// explanation's faults: the n-th of its causes, or for a short the n-th way
+// of settling (low, high, then each winner).
+struct Pictured {
+    Board board;
+    std::array<std::int8_t, kMaxExplanationFaults> choice{};
+};
+
+// `fault` narrowed to its choice `choice`: one cause, one way of settling.
+Fault chosenFault(const Fault &fault, int choice);
 
 // Every board that `explanation` may be, causes multiplied out and each
 // undriven level in `pulls` tried, kept only when it gives `diagnosis`'s
 // readings (with its ignored lines left out). Writes at most `capacity`
 // into `out`; returns how many it found, which may be more.
 int boardsOf(const Explanation &explanation, const Diagnosis &diagnosis,
-             const std::array<bool, 3> &pulls, Board *out, int capacity);
+             const std::array<bool, 3> &pulls, Pictured *out, int capacity);
 
 // Whether `board` gives the readings `diagnosis` judged.
 bool givesReadings(const Board &board, const Diagnosis &diagnosis);

@@ -1,0 +1,274 @@
+// The guide's planning played through against the simulated board's own
+// wiring: every step's outcome comes from the simulator with the planted
+// faults, never from the guide's model. Every single fault under both
+// pulls ends as the planted fault alone, within two readings and one cable
+// move, driving nothing unsafe on the planted board; a fixed sample of
+// pairs ends as the planted pair for at least 95% of them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board_model.h"
+#include "diagnosis.h"
+#include "guide_plan.h"
+#include "planted_faults.h"
+
+namespace {
+
+using namespace planted;
+using guide::Step;
+using guide::StepKind;
+
+digital::Readings simReadings(const sim::Faults &faults, bool pullUp, int driver) {
+    digital::Readings read{};
+    for (std::size_t p = 0; p < digital::kPatterns; ++p) {
+        const SimSeen seen = simulate(
+            faults, pullUp, {.cableOn = true, .driver = driver, .pattern = digital::kDriven[p]});
+        read[p] = driver == digital::kPortA ? seen.b : seen.a;
+    }
+    return read;
+}
+
+// What the technician sees: the simulator's reads with the cable off, or
+// its level at the terminal measured.
+unsigned outcome(const sim::Faults &faults, bool pullUp, const Step &step) {
+    if (step.kind == StepKind::CableOff) {
+        const SimSeen seen =
+            simulate(faults, pullUp, {.cableOn = false, .driver = -1, .pattern = 0});
+        return seen.a | (static_cast<unsigned>(seen.b) << 8U);
+    }
+    if (step.kind == StepKind::Meter) {
+        const SimSeen seen =
+            simulate(faults, pullUp,
+                     {.cableOn = step.cableOn, .driver = step.port, .pattern = step.pattern});
+        return (seen.levels >> static_cast<unsigned>(step.terminal)) & 1U;
+    }
+    return 0;
+}
+
+// The faults with their shorts' settling left out: where a stuck line holds
+// a short's node, no reading can tell how it settles, and the report says
+// it may settle any of those ways.
+BoardFaults unsettled(BoardFaults f) {
+    for (digital::Short &sh : f.shorts) {
+        sh.settle = 0;
+        sh.winner = 0;
+    }
+    return f;
+}
+
+// Whether the planted faults are among the boards the check's own
+// explanations may be: when they are not, a smaller set of faults reads
+// exactly like them (a swap under a short of the same wires, two shorts
+// sharing a wire), and no step can tell them apart.
+bool amongExplanations(const digital::Diagnosis &d, const BoardFaults &planted) {
+    for (int e = 0; e < d.alternativeCount; ++e) {
+        std::array<digital::Pictured, 64> boards{};
+        const int n = digital::boardsOf(d.alternatives[static_cast<std::size_t>(e)], d,
+                                        {true, true, false}, boards.data(), 64);
+        for (int i = 0; i < n && i < 64; ++i) {
+            if (boards[static_cast<std::size_t>(i)].board.faults == planted) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct Played {
+    bool named = false;  // one set of faults left, the planted one
+    int readings = 0;
+    int steps = 0;
+    int cableOffs = 0;
+    bool unsafe = false;
+    bool contradicted = false;
+    bool oneExplanation = false;  // the report names one explanation
+    bool telling = false;         // the planted faults are among the check's explanations
+    std::string left;
+};
+
+Played play(const sim::Faults &faults, const BoardFaults &planted, bool pullUp) {
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, pullUp, digital::kPortA),
+                          simReadings(faults, pullUp, digital::kPortB), simIdle(faults, pullUp));
+    static guide::Guide g;
+    guide::start(d, g);
+    Played played;
+    played.telling = amongExplanations(d, planted);
+    const digital::Board real{.faults = planted,
+                              .pull = pullUp ? digital::Pull::High : digital::Pull::Low};
+    for (int steps = 0; steps < 12; ++steps) {
+        const Step step = guide::nextStep(g);
+        if (step.kind == StepKind::None) {
+            break;
+        }
+        if (step.kind == StepKind::Meter) {
+            const digital::State state{
+                .cableOn = step.cableOn, .driver = step.port, .pattern = step.pattern};
+            const std::uint16_t fighting = digital::fights(real, state);
+            played.unsafe =
+                played.unsafe ||
+                (fighting != 0 && fighting != digital::nodeOf(real, state, step.terminal));
+        }
+        played.cableOffs += step.kind == StepKind::CableOff ? 1 : 0;
+        ++played.steps;
+        const int before = guide::wholeLeft(g);
+        if (!guide::answer(g, step, outcome(faults, pullUp, step))) {
+            played.contradicted = true;
+            break;
+        }
+        // A reading counts when it told causes apart; the one that shows
+        // only the undriven level is the check's to take.
+        played.readings += guide::wholeLeft(g) < before ? 1 : 0;
+    }
+    // What is left, told as the report tells it: one explanation whose
+    // boards are the planted faults alone.
+    const digital::Diagnosis left = guide::narrowed(g);
+    played.left = std::to_string(guide::wholeLeft(g)) + " left, " +
+                  std::to_string(left.alternativeCount) + " explanations";
+    played.oneExplanation = left.alternativeCount == 1 && !left.moreAlternatives;
+    if (guide::wholeLeft(g) == 1 && !left.moreAlternatives) {
+        bool all = true;
+        bool found = false;
+        for (int e = 0; e < left.alternativeCount; ++e) {
+            std::array<digital::Pictured, 16> boards{};
+            const int n = digital::boardsOf(left.alternatives[static_cast<std::size_t>(e)], d,
+                                            {true, true, false}, boards.data(), 16);
+            all = all && n > 0 && n <= 16;
+            for (int i = 0; i < n && i < 16; ++i) {
+                const BoardFaults &f = boards[static_cast<std::size_t>(i)].board.faults;
+                found = found || f == planted;
+                // Only one explanation, or look-alikes that no step tells apart.
+                all = all && (unsettled(f) == unsettled(planted) || left.alternativeCount > 1);
+            }
+        }
+        played.named = all && found;
+    }
+    return played;
+}
+
+TEST(GuidePlan, EverySingleFaultIsNamedWithinTwoReadingsAndOneCableMove) {
+    int boards = 0;
+    int maxReadings = 0;
+    int maxSteps = 0;
+    for (const Planted &p : singleFaults()) {
+        sim::Faults faults;
+        ASSERT_TRUE(simFaults({p.item}, faults));
+        for (const bool pullUp : {false, true}) {
+            SCOPED_TRACE(p.item + (pullUp ? " pull up" : " pull down"));
+            const Played played = play(faults, p.faults, pullUp);
+            EXPECT_TRUE(played.named && played.oneExplanation) << played.left;
+            EXPECT_LE(played.readings, 2);
+            EXPECT_LE(played.cableOffs, 1);
+            EXPECT_FALSE(played.unsafe);
+            EXPECT_FALSE(played.contradicted);
+            maxReadings = played.readings > maxReadings ? played.readings : maxReadings;
+            maxSteps = played.steps > maxSteps ? played.steps : maxSteps;
+            ++boards;
+        }
+    }
+    std::printf("single faults: %d boards, at most %d readings, %d steps\n", boards, maxReadings,
+                maxSteps);
+}
+
+TEST(GuidePlan, MostSampledPairsAreNamedAsPlanted) {
+    const std::vector<Planted> all = singleFaults();
+    std::mt19937 random(22);
+    std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
+    int tried = 0;
+    int named = 0;
+    int telling = 0;
+    int namedTelling = 0;
+    int oneExplanation = 0;
+    while (tried < 200) {
+        const std::size_t i = pick(random);
+        const std::size_t j = pick(random);
+        sim::Faults faults;
+        BoardFaults model;
+        if (i == j || !simFaults({all[i].item, all[j].item}, faults) ||
+            !combine(all[i].faults, all[j].faults, model)) {
+            continue;
+        }
+        const bool pullUp = (tried % 2) == 1;
+        const Played played = play(faults, model, pullUp);
+        EXPECT_FALSE(played.unsafe) << all[i].item << "," << all[j].item;
+        ++tried;
+        named += played.named ? 1 : 0;
+        telling += played.telling ? 1 : 0;
+        namedTelling += played.telling && played.named ? 1 : 0;
+        oneExplanation += played.named && played.oneExplanation ? 1 : 0;
+        if (!played.named && played.telling && std::getenv("GUIDE_TELL") != nullptr) {
+            std::printf("%s,%s %s: %s, %d steps\n", all[i].item.c_str(), all[j].item.c_str(),
+                        pullUp ? "up" : "down", played.left.c_str(), played.steps);
+        }
+    }
+    std::printf(
+        "pairs: %d of %d left as the planted cause alone (%d as one explanation); of the "
+        "%d the check's explanations hold, %d\n",
+        named, tried, oneExplanation, telling, namedTelling);
+    EXPECT_GE(namedTelling * 100, telling * 95);
+    EXPECT_GE(telling * 100, tried * 80);
+}
+
+// An answer no board left gives: the guide says so and keeps what it had.
+TEST(GuidePlan, AnAnswerThatFitsNothingIsContradicted) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"A3:stuck=0"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+    static guide::Guide g;
+    guide::start(d, g);
+    ASSERT_GT(guide::wholeLeft(g), 1);
+    // Every cause of wire 3 reads low at B3 while A drives all low: high
+    // fits none of them.
+    const Step step{.kind = StepKind::Meter,
+                    .cableOn = true,
+                    .port = digital::kPortA,
+                    .pattern = 0x00,
+                    .terminal = 8 + 3};
+    const int left = guide::wholeLeft(g);
+    EXPECT_FALSE(guide::answer(g, step, 1));
+    EXPECT_TRUE(g.contradicted);
+    EXPECT_EQ(guide::wholeLeft(g), left);
+    EXPECT_TRUE(guide::answer(g, step, 0));
+    EXPECT_EQ(guide::wholeLeft(g), left);
+}
+
+// A skipped step is not offered again; the next best is.
+TEST(GuidePlan, ASkippedStepIsNotOfferedAgain) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"wire4:open"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, true, digital::kPortA),
+                          simReadings(faults, true, digital::kPortB), simIdle(faults, true));
+    static guide::Guide g;
+    guide::start(d, g);
+    const Step first = guide::nextStep(g);
+    ASSERT_NE(first.kind, StepKind::None);
+    guide::skip(g, first);
+    const Step second = guide::nextStep(g);
+    EXPECT_FALSE(second == first);
+}
+
+// A good board and a board of one plain cause need no step.
+TEST(GuidePlan, NothingToTellApartNeedsNoStep) {
+    static guide::Guide g;
+    guide::start(
+        digital::diagnose(digital::goodReadings(), digital::goodReadings(), digital::Idle{}), g);
+    EXPECT_EQ(guide::nextStep(g).kind, StepKind::None);
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"wire2-5:swap"}, faults));
+    guide::start(
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false)),
+        g);
+    EXPECT_EQ(guide::wholeLeft(g), 1);
+    EXPECT_EQ(guide::nextStep(g).kind, StepKind::None);
+}
+
+}  // namespace

@@ -177,7 +177,7 @@ TEST(GuidePlan, EverySingleFaultIsNamedWithinTwoReadingsAndOneCableMove) {
 
 TEST(GuidePlan, MostSampledPairsAreNamedAsPlanted) {
     const std::vector<Planted> all = singleFaults();
-    std::mt19937 random(22);
+    std::mt19937 random(22);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
     std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
     int tried = 0;
     int named = 0;

@@ -15,6 +15,7 @@
 #include "board_model.h"
 #include "diagnosis.h"
 #include "guide_plan.h"
+#include "guide_sentences.h"
 #include "planted_faults.h"
 
 namespace {
@@ -269,6 +270,45 @@ TEST(GuidePlan, NothingToTellApartNeedsNoStep) {
         g);
     EXPECT_EQ(guide::wholeLeft(g), 1);
     EXPECT_EQ(guide::nextStep(g).kind, StepKind::None);
+}
+
+struct PromptCase {
+    Step step;
+    const char *text;
+};
+
+// The prompts as the technician reads them, in the guide's own words.
+TEST(GuidePlan, EachStepIsAskedInItsOwnWords) {
+    const PromptCase cases[] = {
+        {{.kind = StepKind::Meter,
+          .cableOn = true,
+          .port = digital::kPortA,
+          .pattern = 0x08,
+          .terminal = 3},
+         "Port A holds 0x08 now: line A3 high, the others low. Measure line A3 against ground "
+         "with a meter. Is it high? [y/n/s/q]"},
+        {{.kind = StepKind::Meter,
+          .cableOn = false,
+          .port = digital::kPortB,
+          .pattern = 0xFB,
+          .terminal = 10},
+         "Port B holds 0xFB now: line B2 low, the others high. Measure line B2 against ground "
+         "with a meter. Is it high? [y/n/s/q]"},
+        {{.kind = StepKind::Meter,
+          .cableOn = true,
+          .port = digital::kPortB,
+          .pattern = 0x00,
+          .terminal = 7},
+         "Port B holds 0x00 now: every line low. Measure line A7 against ground with a meter. "
+         "Is it high? [y/n/s/q]"},
+        {{.kind = StepKind::CableOff}, "Take the cable off the board, then press Enter."},
+        {{.kind = StepKind::CableBack}, "Put the cable back on, then press Enter."},
+    };
+    for (const PromptCase &c : cases) {
+        EXPECT_STREQ(guide::prompt(c.step).data(), c.text);
+    }
+    EXPECT_STREQ(guide::leftLine(1).data(), "1 explanation left");
+    EXPECT_STREQ(guide::leftLine(3).data(), "3 explanations left");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "checks.h"
 #include "diagnosis.h"
+#include "guide_plan.h"
 #include "report_writers.h"
 #include "runner.h"
 #include "simboard.h"
@@ -75,8 +76,8 @@ bool refused(const std::string &a, const std::string &b) {
     return swap(a) && swap(b) && (a[4] == b[4] || a[4] == b[6] || a[6] == b[4] || a[6] == b[6]);
 }
 
-// The simulator's single faults, and every pair of them it accepts.
-std::vector<Read> pairReadings() {
+// The simulator's single faults.
+std::vector<std::string> singleItems() {
     std::vector<std::string> items;
     for (int n = 0; n < 8; ++n) {
         const std::string w = std::to_string(n);
@@ -92,6 +93,23 @@ std::vector<Read> pairReadings() {
             items.push_back("wire" + w + "-" + std::to_string(m) + ":swap");
         }
     }
+    return items;
+}
+
+std::vector<Read> singleReadings() {
+    std::vector<Read> reads;
+    for (const std::string &item : singleItems()) {
+        readBoard(item, reads);
+    }
+    unsetenv("DIO_SIM_FAULTS");
+    unsetenv("DIO_SIM_PULL");
+    simReset();
+    return reads;
+}
+
+// The simulator's single faults, and every pair of them it accepts.
+std::vector<Read> pairReadings() {
+    const std::vector<std::string> items = singleItems();
     std::vector<Read> reads;
     for (std::size_t i = 0; i < items.size(); ++i) {
         readBoard(items[i], reads);
@@ -248,6 +266,30 @@ void diagnose_strange_readings(benchmark::State &state) {
     static const std::vector<Read> reads = strangeReadings();
     diagnoseAll(state, reads);
 }
+// The guide's first step over every single fault under both pulls: the
+// boards multiplied out and the search, as the technician waits for it
+// after the check. us_worst is the slowest board's.
+void guide_first_step_single_faults(benchmark::State &state) {
+    static const std::vector<Read> reads = singleReadings();
+    static guide::Guide g;
+    double worstUs = 0.0;
+    for (const Read &read : reads) {
+        const auto start = std::chrono::steady_clock::now();
+        guide::start(digital::diagnose(read.aToB, read.bToA, read.idle), g);
+        benchmark::DoNotOptimize(guide::nextStep(g));
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        worstUs = std::max(worstUs, took.count());
+    }
+    for (auto _ : state) {
+        for (const Read &read : reads) {
+            guide::start(digital::diagnose(read.aToB, read.bToA, read.idle), g);
+            benchmark::DoNotOptimize(guide::nextStep(g));
+        }
+    }
+    state.counters["boards"] = static_cast<double>(reads.size());
+    state.counters["us_worst"] = worstUs;
+}
 // NOLINTEND(readability-identifier-naming)
 
 BENCHMARK(check_digital);
@@ -260,6 +302,7 @@ BENCHMARK(report_html)->Unit(benchmark::kMicrosecond);
 BENCHMARK(report_every_form)->Unit(benchmark::kMicrosecond);
 BENCHMARK(diagnose_simulator_pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(diagnose_strange_readings)->Unit(benchmark::kMillisecond);
+BENCHMARK(guide_first_step_single_faults)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -94,14 +94,9 @@ const RunCase kRunCases[] = {
      {{"DIO_SIM_FAULTS", "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"}},
      {"--json"},
      3,
-     R"("faults": [{"kind": "swap", "wires": [0, 7], "direction": "both", "passes": 1, )"
-     R"("text": "Wires 0 and 7 are crossed: A0 reaches B7, and A7 reaches B0."}, )"
-     R"({"kind": "swap", "wires": [1, 6], "direction": "both", "passes": 1, )"
-     R"("text": "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1."}, )"
-     R"({"kind": "swap", "wires": [2, 5], "direction": "both", "passes": 1, )"
-     R"("text": "Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2."}, )"
-     R"({"kind": "swap", "wires": [3, 4], "direction": "both", "passes": 1, )"
-     R"("text": "Wires 3 and 4 are crossed: A3 reaches B4, and A4 reaches B3."}])"},
+     R"("faults": [{"kind": "reversed", "wires": [0, 1, 2, 3, 4, 5, 6, 7], "direction": "both", )"
+     R"("passes": 1, "text": "The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 )"
+     R"(reaches B0."}], )"},
     {"absent board",
      {{"DIO_SIM_BOARD", "absent"}},
      {"--json"},
@@ -388,7 +383,9 @@ TEST_F(BoardCheckProgram, ARefusedCallNeverLeavesBothPortsDriving) {
         }
         const bool atRest = failing > end;
         const bool inRestore = !atRest && failing > end - 2;
-        EXPECT_EQ(calls.size(), atRest ? failing : inRestore ? end : failing + 2)
+        EXPECT_EQ(calls.size(), atRest      ? failing
+                                : inRestore ? end
+                                            : failing + 2)
             << "the run stops at the refused call and restores";
     }
 }

@@ -22,8 +22,9 @@ namespace {
 // A fault as a test names it: "stuck-low 3 both", "swap 2,5 a-to-b".
 std::string describe(const digital::Fault &fault) {
     static const char *const kKinds[] = {
-        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
-        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
+        "stuck-low",      "stuck-high",    "short",    "swap",      "crossed",
+        "reversed",       "open",          "no-drive", "reads-low", "reads-high",
+        "nothing-driven", "port-constant", "port-held"};
     static const char *const kDirections[] = {"both", "a-to-b", "b-to-a"};
     std::string text = kKinds[static_cast<int>(fault.kind)];
     for (int i = 0; i < fault.wireCount; ++i) {
@@ -477,12 +478,9 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
          {.faults = "wire6:open", .pull = "none"},
          {"Wire 6 is open between A6 and B6: both its ends read what an undriven input "
           "reads."}},
-        {"a reversed connector is one fault, its four swaps",
+        {"a reversed connector is one fault, named as one",
          {.faults = "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"},
-         {"Wires 0 and 7 are crossed: A0 reaches B7, and A7 reaches B0.",
-          "Wires 1 and 6 are crossed: A1 reaches B6, and A6 reaches B1.",
-          "Wires 2 and 5 are crossed: A2 reaches B5, and A5 reaches B2.",
-          "Wires 3 and 4 are crossed: A3 reaches B4, and A4 reaches B3."}},
+         {"The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 reaches B0."}},
         {"three faults on three wires: told wire by wire",
          {.faults = "wire1:open,wire4:open,A6:stuck=1"},
          {"Wires 1, 4 and 6 read what no set of faults the diagnosis tries explains; wires 1 and "

@@ -345,9 +345,10 @@ bool holdable(const ModelFault &a, const ModelFault &b) {
 // --- Reading a diagnosis ---------------------------------------------------
 
 std::string kindName(Kind kind) {
-    static const std::array<const char *, 12> names = {
-        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
-        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
+    static const std::array<const char *, 13> names = {
+        "stuck-low",      "stuck-high",    "short",    "swap",      "crossed",
+        "reversed",       "open",          "no-drive", "reads-low", "reads-high",
+        "nothing-driven", "port-constant", "port-held"};
     return names.at(static_cast<std::size_t>(kind));
 }
 
@@ -372,7 +373,8 @@ std::string describe(const Fault &f) {
     }
     const bool oneWire = f.kind == Kind::StuckLow || f.kind == Kind::StuckHigh ||
                          (f.kind >= Kind::Open && f.kind <= Kind::ReadsHigh);
-    if (f.kind == Kind::Swap || f.kind == Kind::Crossed || (oneWire && f.to[0] != f.wires[0])) {
+    if (f.kind == Kind::Swap || f.kind == Kind::Crossed || f.kind == Kind::Reversed ||
+        (oneWire && f.to[0] != f.wires[0])) {
         text += " to";
         for (int i = 0; i < f.wireCount; ++i) {
             text += (i == 0 ? " " : ",") + std::to_string(f.to[static_cast<std::size_t>(i)]);
@@ -417,7 +419,7 @@ int sizeOf(const Explanation &e) {
     bool cable = false;
     for (int i = 0; i < e.faultCount; ++i) {
         const Kind kind = e.faults[static_cast<std::size_t>(i)].kind;
-        const bool crossing = kind == Kind::Swap || kind == Kind::Crossed;
+        const bool crossing = kind == Kind::Swap || kind == Kind::Crossed || kind == Kind::Reversed;
         size += crossing ? 0 : 1;
         cable = cable || crossing;
     }
@@ -507,6 +509,7 @@ std::vector<std::vector<Way>> waysOf(const Fault &f) {
         }
         case Kind::Swap:
         case Kind::Crossed:
+        case Kind::Reversed:
             ways.push_back({{[f](Board &b) {
                 for (int i = 0; i < f.wireCount; ++i) {
                     const auto at = static_cast<std::size_t>(i);
@@ -775,7 +778,7 @@ bool beyondTheModel(const Explanation &e) {
         const bool bigShort =
             f.kind == Kind::Short &&
             (f.wireCount > 3 || (f.wireCount == 3 && f.settle != digital::kSettleLow));
-        if (bigShort || f.kind >= Kind::NothingDriven ||
+        if (bigShort || f.kind >= Kind::NothingDriven || f.kind == Kind::Reversed ||
             (f.kind == Kind::Crossed && f.wireCount > 3)) {
             return true;
         }
@@ -934,9 +937,19 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
         {"four wires crossed in a cycle, and a swap: one crossed cable",
          [](Board &b) { b.bEnd = {6, 7, 2, 1, 4, 3, 0, 5}; },
          "swap both 0,6 to 6,0; crossed both 1,3,5,7 to 7,1,3,5"},
-        {"reversed connector: one fault, four swaps",
+        {"reversed connector: one fault, named as such",
          [](Board &b) { b.bEnd = {7, 6, 5, 4, 3, 2, 1, 0}; },
-         "swap both 0,7 to 7,0; swap both 1,6 to 6,1; swap both 2,5 to 5,2; swap both 3,4 to 4,3"},
+         "reversed both 0,1,2,3,4,5,6,7 to 7,6,5,4,3,2,1,0"},
+        {"a reversed connector beside a stuck line stays reversed, plus that line",
+         [](Board &b) {
+             b.bEnd = {7, 6, 5, 4, 3, 2, 1, 0};
+             b.stuck[kA][2] = 1;
+         },
+         "reversed both 0,1,2,3,4,5,6,7 to 7,6,5,4,3,2,1,0 shared; stuck-high both 2 to 5 (A|B) "
+         "shared"},
+        {"all four swaps but one: three swaps, no reversed connector",
+         [](Board &b) { b.bEnd = {7, 6, 5, 3, 4, 2, 1, 0}; },
+         "swap both 0,7 to 7,0; swap both 1,6 to 6,1; swap both 2,5 to 5,2"},
         {"a swap with a stuck line on it: the line named at its wire's far end",
          [](Board &b) {
              std::swap(b.bEnd[1], b.bEnd[6]);

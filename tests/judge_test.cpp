@@ -56,8 +56,9 @@ Pass shorted(Pass pass, int n, int m) {
 // "intermittent 1/13,5/9", "miscount 4 x1 intermittent".
 std::string describe(const report::Fault &fault) {
     static const char *const kWiring[] = {
-        "stuck-low", "stuck-high", "short",      "swap",           "crossed",       "open",
-        "no-drive",  "reads-low",  "reads-high", "nothing-driven", "port-constant", "port-held"};
+        "stuck-low",      "stuck-high",    "short",    "swap",      "crossed",
+        "reversed",       "open",          "no-drive", "reads-low", "reads-high",
+        "nothing-driven", "port-constant", "port-held"};
     std::string text;
     switch (fault.kind) {
         case Kind::Wiring:

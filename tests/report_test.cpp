@@ -694,7 +694,7 @@ TEST(ReportText, WritesEachCaseAsAPersonReadsIt) {
 // A digital check that read `aToB` and `bToA` in its one pass.
 report::CheckResult &addDigitalRead(report::Report &r, Verdict verdict,
                                     const digital::Readings &aToB, const digital::Readings &bToA) {
-    report::CheckResult &d = addCheck(r, Check::Digital, verdict, 36L * r.repeat);
+    report::CheckResult &d = addCheck(r, Check::Digital, verdict, 40L * r.repeat);
     d.readingSetCount = 1;
     d.readings[0] = {r.repeat, aToB, bToA};
     return d;
@@ -761,6 +761,23 @@ TEST(ReportText, DrawsCrossingsJoinedAndEveryRowWithin80Columns) {
                         "    A7 ---x------------ B7  0110001  0110001  A7 reaches B0\n"),
               std::string::npos)
         << text;
+
+    // Named as one fault, the reversed connector has one column and one label.
+    report::Report one = makeReport();
+    report::CheckResult &o = addDigitalRead(one, Verdict::Fault, reversed, reversed);
+    addWiring(o, WireKind::Reversed, Direction::Both, {0, 1, 2, 3, 4, 5, 6, 7},
+              {7, 6, 5, 4, 3, 2, 1, 0});
+    const std::string oneText = textOf(one);
+    EXPECT_NE(oneText.find("  The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 "
+                           "reaches B0.\n"),
+              std::string::npos)
+        << oneText;
+    EXPECT_NE(oneText.find("    A0 ---x------------ B0  0010011  0010011  connector reversed\n"
+                           "    A1 ---x------------ B1  0100011  0100011\n"),
+              std::string::npos)
+        << oneText;
+    EXPECT_NE(oneText.find("    A7 ---x------------ B7  0110001  0110001\n"), std::string::npos)
+        << oneText;
 
     report::Report crowded = makeReport();
     report::CheckResult &c = addDigitalRead(crowded, Verdict::Fault, good, good);

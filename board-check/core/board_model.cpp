@@ -282,6 +282,7 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
         }
         case Kind::Swap:
         case Kind::Crossed:
+        case Kind::Reversed:
             for (int n = 0; n < f.wireCount; ++n) {
                 b.reaches[static_cast<std::size_t>(f.wires[static_cast<std::size_t>(n)])] =
                     static_cast<std::uint8_t>(f.to[static_cast<std::size_t>(n)]);

@@ -536,8 +536,22 @@ void addFault(Explanation &e, const Fault &f) {
     }
 }
 
-// The cable's permutation, one Swap or Crossed a cycle.
+constexpr Perm kReversed = {7, 6, 5, 4, 3, 2, 1, 0};
+
+// The cable's permutation, one Swap or Crossed a cycle; a reversed
+// connector, one fault of its own.
 void addCycles(Explanation &e, const Perm &perm) {
+    if (perm == kReversed) {
+        Fault f;
+        f.kind = Kind::Reversed;
+        f.wireCount = kWires;
+        for (std::size_t n = 0; n < kWires; ++n) {
+            f.wires[n] = static_cast<int>(n);
+            f.to[n] = perm[n];
+        }
+        addFault(e, f);
+        return;
+    }
     unsigned seen = 0;
     for (std::size_t n = 0; n < kWires; ++n) {
         if (perm[n] == n || has(seen, n)) {

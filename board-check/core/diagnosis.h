@@ -61,9 +61,10 @@ enum class Kind {
     // says which of those fit.
     StuckLow,
     StuckHigh,
-    Short,    // two or more wires shorted together; `settle` says how they settle
-    Swap,     // two wires crossed
-    Crossed,  // three or more wires crossed in one cycle
+    Short,     // two or more wires shorted together; `settle` says how they settle
+    Swap,      // two wires crossed
+    Crossed,   // three or more wires crossed in one cycle
+    Reversed,  // the connector reversed: A's line n reaches B's line 7 - n, every wire
     // Named when the readings leave only this cause of a StuckLow/StuckHigh:
     Open,       // the wire is broken between its two lines
     NoDrive,    // a line's output stage is dead (the driving port's line; one way)
@@ -118,8 +119,8 @@ struct Fault {
 
 // One explanation: every fault on the board, in report order (by first
 // wire). A permuted cable is one fault of the search but one Swap or
-// Crossed entry for each of its cycles, so a reversed connector is four
-// Swap entries.
+// Crossed entry for each of its cycles; a reversed connector is one
+// Reversed entry.
 constexpr int kMaxExplanationFaults = 8;
 struct Explanation {
     int faultCount = 0;

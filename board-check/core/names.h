@@ -67,6 +67,8 @@ constexpr const char *wiringKindName(digital::Kind kind) {
             return "swap";
         case digital::Kind::Crossed:
             return "crossed";
+        case digital::Kind::Reversed:
+            return "reversed";
         case digital::Kind::Open:
             return "open";
         case digital::Kind::NoDrive:

@@ -104,7 +104,7 @@ void putLine(Out out, const char *port, int n) {
 // port that drives when it shows; each line by its own port.
 void putWiringLabel(Out out, const digital::Fault &fault, int n, bool &first) {
     const unsigned wires = maskOf(fault);
-    if (!has(wires, n)) {
+    if (!has(wires, n) || (fault.kind == digital::Kind::Reversed && n != 0)) {
         return;
     }
     separate(out, first);
@@ -144,6 +144,9 @@ void putWiringLabel(Out out, const digital::Fault &fault, int n, bool &first) {
             putDirection(out, fault.direction);
             return;
         }
+        case digital::Kind::Reversed:
+            put(out, "connector reversed");  // once, on its first row
+            return;
         case digital::Kind::Swap:
         case digital::Kind::Crossed:
             for (int i = 0; i < std::clamp(fault.wireCount, 0, digital::kWires); ++i) {
@@ -241,7 +244,7 @@ int joinsOf(const CheckResult &check, std::array<Join, kJoins> &joins) {
         const digital::Kind kind = fault.wiring.kind;
         if (fault.kind == Kind::Wiring &&
             (kind == digital::Kind::Short || kind == digital::Kind::Swap ||
-             kind == digital::Kind::Crossed)) {
+             kind == digital::Kind::Crossed || kind == digital::Kind::Reversed)) {
             joins[static_cast<std::size_t>(count++)] = {maskOf(fault.wiring),
                                                         kind == digital::Kind::Short ? '+' : 'x'};
         }
@@ -323,8 +326,9 @@ int wireEnd(const CheckResult &check, int n) {
         if (fault.kind != Kind::Wiring) {
             continue;
         }
-        const bool crossing =
-            wiring.kind == digital::Kind::Swap || wiring.kind == digital::Kind::Crossed;
+        const bool crossing = wiring.kind == digital::Kind::Swap ||
+                              wiring.kind == digital::Kind::Crossed ||
+                              wiring.kind == digital::Kind::Reversed;
         const bool oneWire =
             wiring.wireCount == 1 &&
             (wiring.kind == digital::Kind::StuckLow || wiring.kind == digital::Kind::StuckHigh ||

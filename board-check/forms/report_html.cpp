@@ -221,6 +221,7 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
                 case digital::Kind::Short:
                 case digital::Kind::Swap:
                 case digital::Kind::Crossed:
+                case digital::Kind::Reversed:
                     break;
                 case digital::Kind::PortHeld:
                     wire.noCable = true;

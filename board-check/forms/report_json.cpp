@@ -162,6 +162,7 @@ void wiringEvidence(Json &json, const digital::Fault &fault) {
             break;
         case digital::Kind::Swap:
         case digital::Kind::Crossed:
+        case digital::Kind::Reversed:
         case digital::Kind::Open:
             break;
     }

@@ -264,6 +264,9 @@ void wiring(Text &t, const digital::Fault &fault) {
         case digital::Kind::Crossed:
             crossed(t, fault);
             break;
+        case digital::Kind::Reversed:
+            t.put("The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 reaches B0");
+            break;
         case digital::Kind::Open:
             t.put("Wire ");
             t.number(wire(fault, 0));

@@ -5,14 +5,16 @@
 #include <bit>
 #include <cstddef>
 
+#include "bits.h"
+
 namespace digital {
 
 namespace {
 
 constexpr int kTerminals = 2 * kWires;
 
-bool has(unsigned mask, int n) { return ((mask >> static_cast<unsigned>(n)) & 1U) != 0; }
-unsigned bitOf(int n) { return 1U << static_cast<unsigned>(n); }
+using bits::bit;
+using bits::has;
 
 using Nodes = std::array<unsigned, kTerminals>;
 
@@ -30,7 +32,7 @@ bool cableThere(const Board &board, const State &state) {
 Nodes nodesOf(const Board &board, const State &state) {
     Nodes node{};
     for (int p = 0; p < kTerminals; ++p) {
-        node[static_cast<std::size_t>(p)] = bitOf(p);
+        node[static_cast<std::size_t>(p)] = bit(p);
     }
     if (!cableThere(board, state)) {
         return node;
@@ -85,7 +87,7 @@ bool drivenLevel(const Board &board, const State &state, unsigned points, unsign
 }  // namespace
 
 std::uint16_t terminalBit(int port, int line) {
-    return static_cast<std::uint16_t>(bitOf(port * kWires + line));
+    return static_cast<std::uint16_t>(bit(port * kWires + line));
 }
 
 Levels terminals(const Board &board, const State &state) {
@@ -204,7 +206,7 @@ namespace {
 
 void setLine(std::array<std::uint8_t, 2> &lines, int port, int line) {
     lines[static_cast<std::size_t>(port)] =
-        static_cast<std::uint8_t>(lines[static_cast<std::size_t>(port)] | bitOf(line));
+        static_cast<std::uint8_t>(lines[static_cast<std::size_t>(port)] | bit(line));
 }
 
 // The reading line's input stage reads `high` whatever its wire carries.
@@ -233,12 +235,12 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
             if (cause < 0) {
                 return false;
             }
-            const unsigned c = bitOf(cause);
+            const unsigned c = bit(cause);
             if (c == kLineAStuck || c == kLineBStuck) {
                 setLine(high ? b.stuckHigh : b.stuckLow, c == kLineAStuck ? kPortA : kPortB,
                         c == kLineAStuck ? wire : lineB);
             } else if (c == kWireOpen) {
-                b.open = static_cast<std::uint8_t>(b.open | bitOf(wire));
+                b.open = static_cast<std::uint8_t>(b.open | bit(wire));
             } else if (c == kOutputDead) {
                 setLine(b.noDrive, aToB ? kPortA : kPortB, aToB ? wire : lineB);
             } else if (c == kInputDead) {
@@ -249,7 +251,7 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
             return true;
         }
         case Kind::Open:
-            b.open = static_cast<std::uint8_t>(b.open | bitOf(wire));
+            b.open = static_cast<std::uint8_t>(b.open | bit(wire));
             return i == 0;
         case Kind::NoDrive:
             setLine(b.noDrive, aToB ? kPortA : kPortB, aToB ? wire : lineB);
@@ -264,8 +266,8 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
             }
             Short sh;
             for (int n = 0; n < f.wireCount; ++n) {
-                sh.wires = static_cast<std::uint8_t>(sh.wires |
-                                                     bitOf(f.wires[static_cast<std::size_t>(n)]));
+                sh.wires =
+                    static_cast<std::uint8_t>(sh.wires | bit(f.wires[static_cast<std::size_t>(n)]));
             }
             const int plain = std::popcount(f.settle & (kSettleLow | kSettleHigh));
             if (i < plain) {
@@ -293,9 +295,9 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
             if (cause < 0) {
                 return false;
             }
-            if (bitOf(cause) == kOutputDead) {
+            if (bit(cause) == kOutputDead) {
                 b.noDrive = {0xFF, 0xFF};
-            } else if (bitOf(cause) == kNoCable) {
+            } else if (bit(cause) == kNoCable) {
                 b.noCable = true;
             } else {
                 return false;
@@ -307,9 +309,9 @@ bool choose(const Fault &f, int i, BoardFaults &b) {
             if (cause < 0) {
                 return false;
             }
-            if (bitOf(cause) == kOutputDead) {
+            if (bit(cause) == kOutputDead) {
                 b.noDrive[aToB ? kPortA : kPortB] = 0xFF;
-            } else if (bitOf(cause) == kInputDead) {
+            } else if (bit(cause) == kInputDead) {
                 const std::size_t reader = aToB ? kPortB : kPortA;
                 b.readsHigh[reader] = f.pattern;
                 b.readsLow[reader] = static_cast<std::uint8_t>(~f.pattern);

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <tuple>
 
+#include "bits.h"
+
 namespace digital {
 
 namespace {
@@ -87,8 +89,8 @@ Words wordsOf(const Readings &readings, std::uint8_t afterLow, std::uint8_t afte
     return words;
 }
 
-bool has(unsigned mask, std::size_t n) { return ((mask >> n) & 1U) != 0; }
-unsigned bitOf(std::size_t n) { return 1U << n; }
+using bits::bit;
+using bits::has;
 
 constexpr std::size_t kA = 0;
 constexpr std::size_t kB = 1;
@@ -124,12 +126,12 @@ using Nodes = std::array<unsigned, kPoints>;
 Nodes nodesOf(const Model &m) {
     Nodes node{};
     for (std::size_t p = 0; p < kPoints; ++p) {
-        node[p] = bitOf(p);
+        node[p] = bit(p);
     }
     for (std::size_t n = 0; n < kWires && !m.noCable; ++n) {
         if (!has(m.open, n)) {
             const std::size_t b = kWires + m.perm[n];
-            node[n] = node[b] = bitOf(n) | bitOf(b);
+            node[n] = node[b] = bit(n) | bit(b);
         }
     }
     for (std::size_t s = 0; s < m.shorts; ++s) {
@@ -233,8 +235,8 @@ Seen simulate(const Model &m, const Nodes &node, std::size_t driver) {
     for (unsigned q = m.readsLow[reader] | m.readsHigh[reader]; q != 0; q &= q - 1) {
         const auto line = static_cast<std::size_t>(std::countr_zero(q));
         seen.words[line] = has(m.readsLow[reader], line) ? kLow : kHigh;
-        seen.idleFree &= ~bitOf(line);
-        seen.anyLevel &= ~bitOf(line);
+        seen.idleFree &= ~bit(line);
+        seen.anyLevel &= ~bit(line);
     }
     return seen;
 }
@@ -282,7 +284,7 @@ struct Candidate {
 bool isWholePort(Type type) { return type >= Type::PortNoDrive; }
 
 void apply(const Candidate &c, Model &m) {
-    const unsigned line = bitOf(c.line);
+    const unsigned line = bit(c.line);
     switch (c.type) {
         case Type::LineStuck:
             (c.level == 0 ? m.stuckLow : m.stuckHigh)[c.port] |= line;
@@ -361,7 +363,7 @@ unsigned missOf(const Search &s, const Model &m) {
         const std::size_t r = m.perm[n];
         if ((!has(s.ignored, r) && !gives(ab, r, s.readAB[r])) ||
             (!has(s.ignored, n) && !gives(ba, n, s.readBA[n]))) {
-            miss |= bitOf(n);
+            miss |= bit(n);
         }
     }
     return miss;
@@ -476,7 +478,7 @@ Fault named(const Candidate &c, const Fit &fit, const Search &s) {
                 }
             }
             f.settle = c.settle;
-            f.winners = c.settle == kSettleWire ? static_cast<std::uint8_t>(bitOf(c.line)) : 0;
+            f.winners = c.settle == kSettleWire ? static_cast<std::uint8_t>(bit(c.line)) : 0;
             return f;
         }
         case Type::PortNoDrive:
@@ -561,7 +563,7 @@ void addCycles(Explanation &e, const Perm &perm) {
         // The cycle's wires, ascending.
         unsigned cycle = 0;
         for (std::size_t at = perm[n];; at = perm[at]) {
-            cycle |= bitOf(at);
+            cycle |= bit(at);
             if (at == n) {
                 break;
             }
@@ -592,7 +594,7 @@ bool crossesInsideShort(const Perm &perm, const Candidate *c) {
         }
         unsigned cycle = 0;
         for (std::size_t at = n; !has(cycle, at); at = perm[at]) {
-            cycle |= bitOf(at);
+            cycle |= bit(at);
         }
         seen |= cycle;
         if ((cycle & ~c->group) == 0) {
@@ -736,9 +738,9 @@ Kept gather(const Search &s) {
                 group.faults[f].winners |= named[j].faults[f].winners;
             }
             if (causal == 2) {
-                const auto bit =
+                const auto cause =
                     static_cast<std::size_t>(std::countr_zero(named[j].faults[at[0]].causes));
-                partners[bit] |= named[j].faults[at[1]].causes;
+                partners[cause] |= named[j].faults[at[1]].causes;
             }
         }
         if (causal < 2) {
@@ -746,19 +748,19 @@ Kept gather(const Search &s) {
             continue;
         }
         unsigned done = 0;
-        for (std::size_t bit = 0; bit < partners.size(); ++bit) {
-            if (partners[bit] == 0 || has(done, bit)) {
+        for (std::size_t first = 0; first < partners.size(); ++first) {
+            if (partners[first] == 0 || has(done, first)) {
                 continue;
             }
             Explanation e = group;
             e.faults[at[0]].causes = 0;
-            for (std::size_t other = bit; other < partners.size(); ++other) {
-                if (partners[other] == partners[bit]) {
-                    e.faults[at[0]].causes |= bitOf(other);
-                    done |= bitOf(other);
+            for (std::size_t other = first; other < partners.size(); ++other) {
+                if (partners[other] == partners[first]) {
+                    e.faults[at[0]].causes |= bit(other);
+                    done |= bit(other);
                 }
             }
-            e.faults[at[1]].causes = partners[bit];
+            e.faults[at[1]].causes = partners[first];
             keep(kept, e);
         }
     }
@@ -795,12 +797,27 @@ void addLineFaults(Candidates &cs, std::size_t wire, const Perm &perm) {
     for (std::size_t port : {kA, kB}) {
         const auto line = static_cast<std::uint8_t>(port == kA ? wire : perm[wire]);
         for (std::uint8_t level : {std::uint8_t{0}, std::uint8_t{1}}) {
-            add(cs, {Type::LineStuck, port, line, level, 0, 0, 0, bitOf(wire), 0, false});
-            add(cs, {Type::Reads, port, line, level, 0, 0, 0, bitOf(wire), 0, false});
+            add(cs, {.type = Type::LineStuck,
+                     .port = port,
+                     .line = line,
+                     .level = level,
+                     .reach = bit(wire)});
+            add(cs, {.type = Type::Reads,
+                     .port = port,
+                     .line = line,
+                     .level = level,
+                     .reach = bit(wire)});
         }
-        add(cs, {Type::NoDrive, port, line, 0, 0, 0, 0, bitOf(wire), 0, true});
+        add(cs, {.type = Type::NoDrive,
+                 .port = port,
+                 .line = line,
+                 .reach = bit(wire),
+                 .usesPull = true});
     }
-    add(cs, {Type::Open, 0, static_cast<std::uint8_t>(wire), 0, 0, 0, 0, bitOf(wire), 0, true});
+    add(cs, {.type = Type::Open,
+             .line = static_cast<std::uint8_t>(wire),
+             .reach = bit(wire),
+             .usesPull = true});
 }
 
 void addShort(Candidates &cs, unsigned group, std::array<unsigned, kMaxGroups> &groups,
@@ -812,12 +829,15 @@ void addShort(Candidates &cs, unsigned group, std::array<unsigned, kMaxGroups> &
         return;
     }
     groups[groupCount++] = group;
-    add(cs, {Type::Short, 0, 0, 0, 0, group, kSettleLow, group, 0, false});
-    add(cs, {Type::Short, 0, 0, 0, 0, group, kSettleHigh, group, 0, false});
+    add(cs, {.type = Type::Short, .group = group, .settle = kSettleLow, .reach = group});
+    add(cs, {.type = Type::Short, .group = group, .settle = kSettleHigh, .reach = group});
     for (std::size_t n = 0; n < kWires; ++n) {
         if (has(group, n)) {
-            add(cs, {Type::Short, 0, static_cast<std::uint8_t>(n), 0, 0, group, kSettleWire, group,
-                     0, false});
+            add(cs, {.type = Type::Short,
+                     .line = static_cast<std::uint8_t>(n),
+                     .group = group,
+                     .settle = kSettleWire,
+                     .reach = group});
         }
     }
 }
@@ -840,20 +860,20 @@ void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong
             unsigned alike = 0;
             for (std::size_t m = 0; m < kWires; ++m) {
                 if (has(wrong, m) && wordOf(m) == wordOf(n)) {
-                    alike |= bitOf(m);
+                    alike |= bit(m);
                 }
             }
             classed |= alike;
             for (std::size_t e = 0; e < kWires; ++e) {
                 const Word own = direction == kA ? codeWord(e) : codeWord(perm[e]);
                 if (!has(wrong, e) && (wordOf(n) & kPatternBits) == own) {
-                    addShort(cs, alike | bitOf(e), groups, groupCount);
+                    addShort(cs, alike | bit(e), groups, groupCount);
                 }
             }
             addShort(cs, alike, groups, groupCount);
             for (std::size_t x = 0; pairs && x < kWires; ++x) {
                 if (has(wrong, x)) {
-                    addShort(cs, alike ^ bitOf(x), groups, groupCount);
+                    addShort(cs, alike ^ bit(x), groups, groupCount);
                 }
             }
         }
@@ -872,7 +892,7 @@ void addWholePorts(Candidates &cs, const Search &s) {
             if (patterns != kLow && patterns != kPatternBits) {
                 return false;
             }
-            high |= patterns == kPatternBits ? bitOf(n) : 0U;
+            high |= patterns == kPatternBits ? bit(n) : 0U;
         }
         pattern = static_cast<std::uint8_t>(high);
         return true;
@@ -883,17 +903,17 @@ void addWholePorts(Candidates &cs, const Search &s) {
     const bool baConstant = constant(s.readBA, ba);
     const unsigned all = 0xFF;
     if (abConstant) {
-        add(cs, {Type::PortNoDrive, kA, 0, 0, 0, 0, 0, all, 0, true});
-        add(cs, {Type::PortReads, kB, 0, 0, ab, 0, 0, all, 0, false});
-        add(cs, {Type::HeldB, kB, 0, 0, ab, 0, 0, all, 0, true});
+        add(cs, {.type = Type::PortNoDrive, .port = kA, .reach = all, .usesPull = true});
+        add(cs, {.type = Type::PortReads, .port = kB, .pattern = ab, .reach = all});
+        add(cs, {.type = Type::HeldB, .port = kB, .pattern = ab, .reach = all, .usesPull = true});
     }
     if (baConstant) {
-        add(cs, {Type::PortNoDrive, kB, 0, 0, 0, 0, 0, all, 0, true});
-        add(cs, {Type::PortReads, kA, 0, 0, ba, 0, 0, all, 0, false});
+        add(cs, {.type = Type::PortNoDrive, .port = kB, .reach = all, .usesPull = true});
+        add(cs, {.type = Type::PortReads, .port = kA, .pattern = ba, .reach = all});
     }
     if (abConstant && baConstant) {
-        add(cs, {Type::NoCable, 0, 0, 0, 0, 0, 0, all, 0, true});
-        add(cs, {Type::BoardNoDrive, 0, 0, 0, 0, 0, 0, all, 0, true});
+        add(cs, {.type = Type::NoCable, .reach = all, .usesPull = true});
+        add(cs, {.type = Type::BoardNoDrive, .reach = all, .usesPull = true});
     }
 }
 
@@ -1047,7 +1067,7 @@ void complete(Perms &ps, Perm perm, unsigned usedB, std::size_t from) {
     for (std::size_t r = 0; r < kWires; ++r) {
         if (!has(usedB, r)) {
             perm[from] = static_cast<std::uint8_t>(r);
-            complete(ps, perm, usedB | bitOf(r), from + 1);
+            complete(ps, perm, usedB | bit(r), from + 1);
         }
     }
 }
@@ -1065,8 +1085,8 @@ void addCablesRead(Perms &ps, const Search &s, bool useAB, bool useBA) {
             const bool readBA =
                 useBA && !has(s.ignored, n) && (s.readBA[n] & kPatternBits) == codeWord(r);
             if (readAB || readBA) {
-                linesOf[n] |= bitOf(r);
-                wiresOf[r] |= bitOf(n);
+                linesOf[n] |= bit(r);
+                wiresOf[r] |= bit(n);
             }
         }
     }
@@ -1075,16 +1095,16 @@ void addCablesRead(Perms &ps, const Search &s, bool useAB, bool useBA) {
     int unknown = 0;
     for (std::size_t n = 0; n < kWires; ++n) {
         const auto r = static_cast<std::size_t>(std::countr_zero(linesOf[n] | 0x100U));
-        const bool sure = std::popcount(linesOf[n]) == 1 && wiresOf[r] == bitOf(n);
+        const bool sure = std::popcount(linesOf[n]) == 1 && wiresOf[r] == bit(n);
         perm[n] = static_cast<std::uint8_t>(sure ? r : kNone);
-        usedB |= sure ? bitOf(r) : 0U;
+        usedB |= sure ? bit(r) : 0U;
         unknown += sure ? 0 : 1;
     }
     if (unknown > 4) {
         for (std::size_t n = 0; n < kWires; ++n) {
             if (perm[n] == kNone && !has(usedB, n)) {
                 perm[n] = static_cast<std::uint8_t>(n);
-                usedB |= bitOf(n);
+                usedB |= bit(n);
             }
         }
     }

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstddef>
 
+#include "bits.h"
+
 namespace judge {
 
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-bool bitOf(unsigned value, int n) { return ((value >> static_cast<unsigned>(n)) & 1U) != 0; }
+using bits::has;
 
 // Bit n: line n read differently in the two sets of readings, at some
 // pattern of either direction.
@@ -120,11 +122,11 @@ void judgeDigital(report::CheckResult &check) {
         fault.passes = check.passes;
         bool seenWrong = false;
         for (int n = 0; n < digital::kWires; ++n) {
-            if (bitOf(changing, n)) {
-                fault.passesWrong[at(fault.wiring.wireCount)] = check.wrongPasses[at(n)];
+            if (has(changing, n)) {
+                fault.passesWrong[at(fault.wiring.wireCount)] = check.passesWrong[at(n)];
                 fault.wiring.wires[at(fault.wiring.wireCount++)] = n;
                 // Seen whenever one of its wires read wrong.
-                if (check.wrongPasses[at(n)] > 0) {
+                if (check.passesWrong[at(n)] > 0) {
                     fault.firstSeenMs = seenWrong
                                             ? std::min(fault.firstSeenMs, check.firstWrongMs[at(n)])
                                             : check.firstWrongMs[at(n)];
@@ -170,12 +172,12 @@ void addDigitalPass(report::CheckResult &check, const digital::Readings &aToB,
     notePass(check);
     const unsigned wrong = wrongWires(aToB, bToA);
     for (int n = 0; n < digital::kWires; ++n) {
-        if (bitOf(wrong, n)) {
-            if (check.wrongPasses[at(n)] == 0) {
+        if (has(wrong, n)) {
+            if (check.passesWrong[at(n)] == 0) {
                 check.firstWrongMs[at(n)] = check.passMs;
             }
             check.lastWrongMs[at(n)] = check.passMs;
-            ++check.wrongPasses[at(n)];
+            ++check.passesWrong[at(n)];
         }
     }
     if (check.readingSetCount > 0) {

@@ -1,5 +1,5 @@
 // What a board-check run found, as plain values: one result per check, with
-// its faults, ready for the text and JSON writers.
+// its faults and its evidence, for every form of the report.
 #ifndef BOARD_CHECK_REPORT_H
 #define BOARD_CHECK_REPORT_H
 
@@ -126,7 +126,7 @@ struct CheckResult {
     int readingSetCount = 0;
     std::array<DigitalReadings, kMaxReadingSets> readings{};
     int passesNotKept = 0;                           // read yet another set, beyond those kept
-    std::array<int, digital::kWires> wrongPasses{};  // passes in which wire n read wrong
+    std::array<int, digital::kWires> passesWrong{};  // passes in which wire n read wrong
     unsigned changingWires = 0;  // bit n: wire n read differently in some passes
 
     // When the passes ran (UTC ms, as judge::passTime gave them): the pass

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bits.h"
+
 namespace report {
 
 namespace {
@@ -20,7 +22,7 @@ constexpr std::size_t kReadWidth = digital::kPatterns;
 
 // Text built whole, up to `Size` characters.
 template <std::size_t Size>
-struct Text {
+struct Bounded {
     std::array<char, Size + 1> text{};
     std::size_t length = 0;
 
@@ -47,7 +49,7 @@ struct Text {
     }
 };
 
-using Row = Text<static_cast<std::size_t>(kDrawingWidth)>;
+using Row = Bounded<static_cast<std::size_t>(kDrawingWidth)>;
 
 // Wires joined between rows: a short's ('+'), or a crossing's ('x').
 struct Join {
@@ -55,7 +57,7 @@ struct Join {
     char mark = '+';
 };
 
-bool has(unsigned wires, int n) { return ((wires >> static_cast<unsigned>(n)) & 1U) != 0; }
+using bits::has;
 
 unsigned maskOf(const digital::Fault &fault) {
     unsigned wires = 0;

@@ -1,5 +1,6 @@
-// What the two report writers share: small writes that check nothing, and
-// numbers in mV with a fixed count of decimals that no locale can change.
+// What every form of the report shares (text, JSON, JUnit, HTML): small
+// writes that check nothing, to a file or a bounded Text; numbers with a
+// fixed count of decimals that no locale can change; times in UTC.
 #ifndef BOARD_CHECK_REPORT_FORMAT_H
 #define BOARD_CHECK_REPORT_FORMAT_H
 

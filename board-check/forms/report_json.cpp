@@ -412,7 +412,7 @@ void checkObject(Json &json, const CheckResult &c, const Report &report) {
     }
     if (report.watch && c.check == Check::Digital) {
         key(json, "cycles_wrong");
-        numbers(json, c.wrongPasses, digital::kWires);
+        numbers(json, c.passesWrong, digital::kWires);
     }
     if (c.dependsOnFaultyWire0) {
         key(json, "depends_on_wires");

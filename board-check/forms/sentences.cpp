@@ -17,9 +17,9 @@ namespace {
 using report_format::Out;
 
 // Writes the parts of a sentence, and can put a capital at its start.
-class Text {
+class Sentence {
 public:
-    explicit Text(Out out) : out_(out) {}
+    explicit Sentence(Out out) : out_(out) {}
 
     void put(const char *text) {
         if (capital_ && *text != '\0') {
@@ -59,10 +59,10 @@ int wireCount(const digital::Fault &fault) {
 long wire(const digital::Fault &fault, int i) { return fault.wires[static_cast<std::size_t>(i)]; }
 long to(const digital::Fault &fault, int i) { return fault.to[static_cast<std::size_t>(i)]; }
 
-bool has(unsigned causes, unsigned cause) { return (causes & cause) != 0; }
+bool includes(unsigned causes, unsigned cause) { return (causes & cause) != 0; }
 
 // "Wire 3 is", "Wires 2 and 5 are", "Wires 1, 2 and 6 are".
-void wires(Text &t, const digital::Fault &fault, const char *one, const char *more) {
+void wires(Sentence &t, const digital::Fault &fault, const char *one, const char *more) {
     const int count = wireCount(fault);
     t.put(count == 1 ? "Wire " : "Wires ");
     for (int i = 0; i < count; ++i) {
@@ -85,7 +85,7 @@ long lineOf(const digital::Fault &fault, const char *port) {
     return port[0] == 'A' ? wire(fault, 0) : to(fault, 0);
 }
 
-void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
+void stuckBoth(Sentence &t, const digital::Fault &fault, const char *level) {
     const long n = wire(fault, 0);
     if (!fault.shared) {
         t.put("Wire ");
@@ -96,8 +96,8 @@ void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
     } else {
         t.capitalize();
     }
-    const bool a = has(fault.causes, digital::kLineAStuck);
-    const bool b = has(fault.causes, digital::kLineBStuck);
+    const bool a = includes(fault.causes, digital::kLineAStuck);
+    const bool b = includes(fault.causes, digital::kLineBStuck);
     if (a || b) {
         t.put("line ");
         if (a) {
@@ -110,7 +110,7 @@ void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
         t.put(" is stuck ");
         t.put(level);
     }
-    if (has(fault.causes, digital::kWireOpen)) {
+    if (includes(fault.causes, digital::kWireOpen)) {
         t.put(a || b ? ", or wire " : "wire ");
         t.number(n);
         // Once the undriven level is known, it is the level this wire reads.
@@ -126,7 +126,7 @@ void stuckBoth(Text &t, const digital::Fault &fault, const char *level) {
     }
 }
 
-void stuckOneWay(Text &t, const digital::Fault &fault, const char *level) {
+void stuckOneWay(Sentence &t, const digital::Fault &fault, const char *level) {
     const char *driver = driverOf(fault.direction);
     const char *reader = readerOf(fault.direction);
     if (!fault.shared) {
@@ -151,7 +151,7 @@ void stuckOneWay(Text &t, const digital::Fault &fault, const char *level) {
     t.put(")");
 }
 
-void crossed(Text &t, const digital::Fault &fault) {
+void crossed(Sentence &t, const digital::Fault &fault) {
     const bool swap = fault.kind == digital::Kind::Swap;
     wires(t, fault, " is crossed: ", " are crossed: ");
     const int count = wireCount(fault);
@@ -168,7 +168,7 @@ void crossed(Text &t, const digital::Fault &fault) {
 const char *levelOf(std::uint8_t pattern) { return pattern == 0 ? "low" : "high"; }
 bool uniform(std::uint8_t pattern) { return pattern == 0x00 || pattern == 0xFF; }
 
-void portConstant(Text &t, const digital::Fault &fault) {
+void portConstant(Sentence &t, const digital::Fault &fault) {
     const char *driver = driverOf(fault.direction);
     const char *reader = readerOf(fault.direction);
     if (!fault.shared) {
@@ -186,13 +186,13 @@ void portConstant(Text &t, const digital::Fault &fault) {
     } else {
         t.capitalize();
     }
-    if (has(fault.causes, digital::kOutputDead)) {
+    if (includes(fault.causes, digital::kOutputDead)) {
         t.put("port ");
         t.put(driver);
         t.put(" drives none of its lines");
     }
-    if (has(fault.causes, digital::kInputDead)) {
-        t.put(has(fault.causes, digital::kOutputDead) ? ", or port " : "port ");
+    if (includes(fault.causes, digital::kInputDead)) {
+        t.put(includes(fault.causes, digital::kOutputDead) ? ", or port " : "port ");
         t.put(reader);
         t.put("'s lines do not read (their inputs stay ");
         if (uniform(fault.pattern)) {
@@ -205,7 +205,7 @@ void portConstant(Text &t, const digital::Fault &fault) {
     }
 }
 
-void nothingDriven(Text &t, const digital::Fault &fault) {
+void nothingDriven(Sentence &t, const digital::Fault &fault) {
     if (!fault.shared && fault.floating &&
         (!uniform(fault.pattern) || fault.pattern != fault.otherPattern)) {
         // Floating inputs each keep a level of their own.
@@ -221,16 +221,16 @@ void nothingDriven(Text &t, const digital::Fault &fault) {
     } else {
         t.capitalize();
     }
-    if (has(fault.causes, digital::kNoCable)) {
+    if (includes(fault.causes, digital::kNoCable)) {
         t.put("no cable is plugged in");
     }
-    if (has(fault.causes, digital::kOutputDead)) {
-        t.put(has(fault.causes, digital::kNoCable) ? ", or the board does not drive its lines"
-                                                   : "the board does not drive its lines");
+    if (includes(fault.causes, digital::kOutputDead)) {
+        t.put(includes(fault.causes, digital::kNoCable) ? ", or the board does not drive its lines"
+                                                        : "the board does not drive its lines");
     }
 }
 
-void portHeld(Text &t, const digital::Fault &fault) {
+void portHeld(Sentence &t, const digital::Fault &fault) {
     if (!fault.shared) {
         t.put("Port B reads ");
         t.hex(fault.pattern);
@@ -245,7 +245,7 @@ void portHeld(Text &t, const digital::Fault &fault) {
     t.put(" from outside");
 }
 
-void wiring(Text &t, const digital::Fault &fault) {
+void wiring(Sentence &t, const digital::Fault &fault) {
     const bool low = fault.kind == digital::Kind::StuckLow || fault.kind == digital::Kind::ReadsLow;
     const char *level = low ? "low" : "high";
     switch (fault.kind) {
@@ -318,7 +318,7 @@ void wiring(Text &t, const digital::Fault &fault) {
 // "pattern 2 (0x4B)", "patterns 2 (0x4B) or 7 (0xFF)": the driven patterns
 // in `mask`, numbered from 1 as the drawing's columns are, each with its
 // value.
-void patterns(Text &t, unsigned mask) {
+void patterns(Sentence &t, unsigned mask) {
     const int count = std::popcount(mask);
     t.put(count == 1 ? "pattern " : "patterns ");
     int i = 0;
@@ -338,7 +338,7 @@ void patterns(Text &t, unsigned mask) {
 
 // One way of one wire: "line B3 reads high when port A drives pattern 4
 // (0x26), and low when it drives pattern 7 (0xFF)".
-void misreadWay(Text &t, const digital::Readings &read, int wireNumber, const char *driver,
+void misreadWay(Sentence &t, const digital::Readings &read, int wireNumber, const char *driver,
                 const char *reader) {
     const std::uint8_t wrong = digital::misread(read, wireNumber);
     unsigned highs = 0;
@@ -388,7 +388,7 @@ void misreadWay(Text &t, const digital::Readings &read, int wireNumber, const ch
 // "Wires 1 and 5 read differently from pass to pass: wire 1 read wrong in
 // 13 of 20 passes, wire 5 in 9 of 20".
 // A watch says cycles for passes.
-void intermittent(Text &t, const report::Fault &fault, const report::CheckResult &check) {
+void intermittent(Sentence &t, const report::Fault &fault, const report::CheckResult &check) {
     if (check.cycles) {
         wires(t, fault.wiring, " reads differently from cycle to cycle, an intermittent fault: ",
               " read differently from cycle to cycle, an intermittent fault: ");
@@ -418,7 +418,7 @@ void intermittent(Text &t, const report::Fault &fault, const report::CheckResult
 }
 
 // "steps 3, 4 and 5", "step 1".
-void steps(Text &t, unsigned mask) {
+void steps(Sentence &t, unsigned mask) {
     const int count = std::popcount(mask);
     t.put(count == 1 ? "step " : "steps ");
     int shown = 0;
@@ -436,7 +436,7 @@ void steps(Text &t, unsigned mask) {
 // "Analog input 0 reads the top of its range (+10 V) at steps 3, 4 and 5:
 // it is out of range there, +10000.00 mV off output 0 at worst, beyond the
 // 20 mV tolerance".
-void outOfRange(Text &t, const report::Fault &fault, double toleranceMv) {
+void outOfRange(Sentence &t, const report::Fault &fault, double toleranceMv) {
     t.put("Analog input ");
     t.number(fault.channel);
     t.put(" reads ");
@@ -459,7 +459,7 @@ void outOfRange(Text &t, const report::Fault &fault, double toleranceMv) {
 }
 
 // "wire 4", "wires 1 and 2", "wires 1, 2 and 6": the wires of `bits`.
-void wireList(Text &t, unsigned bits) {
+void wireList(Sentence &t, unsigned bits) {
     const int count = std::popcount(bits);
     t.put(count == 1 ? "wire " : "wires ");
     int shown = 0;
@@ -499,7 +499,7 @@ unsigned readingsOf(const digital::Diagnosis &d, int n) {
 // "; wires 1 and 2 read alike, and wires 4 and 6": the wrong wires that
 // read the same as another at every pattern both ways, which no reading
 // can tell apart.
-void readAlike(Text &t, const digital::Diagnosis &d, unsigned wrong) {
+void readAlike(Sentence &t, const digital::Diagnosis &d, unsigned wrong) {
     unsigned told = 0;
     bool first = true;
     for (int n = 0; n < digital::kWires; ++n) {
@@ -526,7 +526,7 @@ void readAlike(Text &t, const digital::Diagnosis &d, unsigned wrong) {
     }
 }
 
-void ambiguous(Text &t, const report::Fault &fault, const digital::Diagnosis &d) {
+void ambiguous(Sentence &t, const report::Fault &fault, const digital::Diagnosis &d) {
     const unsigned wrong = wrongWires(d);
     t.put("The readings");
     if (wrong != 0) {
@@ -545,7 +545,7 @@ void ambiguous(Text &t, const report::Fault &fault, const digital::Diagnosis &d)
     readAlike(t, d, wrong);
 }
 
-void unexplained(Text &t, const report::CheckResult &check) {
+void unexplained(Sentence &t, const report::CheckResult &check) {
     const digital::Diagnosis &d = check.diagnosis;
     const unsigned wrong = wrongWires(d);
     if (wrong == 0) {
@@ -592,13 +592,13 @@ void putTolerance(Out out, double value) {
 }
 
 void wiringSentence(Out out, const digital::Fault &fault) {
-    Text t(out);
+    Sentence t(out);
     wiring(t, fault);
 }
 
 void faultSentence(Out out, const report::Fault &fault, const report::CheckResult &check,
                    double toleranceMv) {
-    Text t(out);
+    Sentence t(out);
     switch (fault.kind) {
         case report::Kind::Wiring:
             wiring(t, fault.wiring);
@@ -675,7 +675,7 @@ bool misreadSentence(Out out, const digital::Diagnosis &diagnosis, int wireNumbe
          digital::misread(diagnosis.bToA, wireNumber) == 0)) {
         return false;
     }
-    Text t(out);
+    Sentence t(out);
     t.put("Wire ");
     t.number(wireNumber);
     t.put(": ");

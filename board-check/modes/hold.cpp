@@ -32,7 +32,7 @@ HoldEnding hold(const command_line::Options &options, const Console &console) {
 
     const auto draw = [&console, &screen] {
         int rows = 0;
-        const watch_screen::Text text = watch_screen::hold(screen, rows);
+        const watch_screen::Screen text = watch_screen::hold(screen, rows);
         console.draw(console.context, text.data(), rows);
     };
     draw();

@@ -22,7 +22,7 @@ double since(Clock::time_point start) {
 
 void drawWatch(const Console &console, const watch_screen::Watch &screen) {
     int rows = 0;
-    const watch_screen::Text text = watch_screen::watch(screen, rows);
+    const watch_screen::Screen text = watch_screen::watch(screen, rows);
     console.draw(console.context, text.data(), rows);
 }
 
@@ -77,7 +77,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
         screen.lastAToB = aToB;
         screen.lastBToA = bToA;
         for (std::size_t wire = 0; wire < screen.cyclesWrong.size(); ++wire) {
-            screen.cyclesWrong[wire] = result.wrongPasses[wire];
+            screen.cyclesWrong[wire] = result.passesWrong[wire];
         }
         if (first || Clock::now() - drawn >= kRedraw) {
             drawn = Clock::now();

@@ -17,7 +17,7 @@ std::array<char, digital::kPatterns + 1> bits(const digital::Readings &readings,
 }
 
 // Appends one row, padded to kWidth, and counts it.
-void putRow(Text &text, std::size_t &length, int &rows, const char *row) {
+void putRow(Screen &text, std::size_t &length, int &rows, const char *row) {
     const int written =
         std::snprintf(&text[length], text.size() - length, "%-*.*s\n", kWidth, kWidth, row);
     if (written > 0 && length + static_cast<std::size_t>(written) < text.size()) {
@@ -55,8 +55,8 @@ std::array<char, 64> wireState(const digital::Readings &aToB, const digital::Rea
     return state;
 }
 
-Text watch(const Watch &screen, int &rows) {
-    Text text{};
+Screen watch(const Watch &screen, int &rows) {
+    Screen text{};
     std::size_t length = 0;
     rows = 0;
     std::array<char, 128> row{};
@@ -86,8 +86,8 @@ Text watch(const Watch &screen, int &rows) {
     return text;
 }
 
-Text hold(const Hold &screen, int &rows) {
-    Text text{};
+Screen hold(const Hold &screen, int &rows) {
+    Screen text{};
     std::size_t length = 0;
     rows = 0;
     const char other = screen.driven == 'A' ? 'B' : 'A';

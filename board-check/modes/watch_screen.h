@@ -13,7 +13,7 @@ namespace watch_screen {
 // Every row is padded to this width, so that a row drawn over a longer one
 // leaves nothing of it behind.
 constexpr int kWidth = 78;
-using Text = std::array<char, 2048>;
+using Screen = std::array<char, 2048>;
 
 struct Watch {
     int board = 0;
@@ -27,7 +27,7 @@ struct Watch {
 };
 
 // The watch screen; `rows` gets its number of rows.
-Text watch(const Watch &screen, int &rows);
+Screen watch(const Watch &screen, int &rows);
 
 struct Hold {
     int board = 0;
@@ -37,7 +37,7 @@ struct Hold {
     std::uint8_t read = 0;  // what the other port read last
 };
 
-Text hold(const Hold &screen, int &rows);
+Screen hold(const Hold &screen, int &rows);
 
 // Wire n's state in one cycle: "good", or what it read wrong.
 std::array<char, 64> wireState(const digital::Readings &aToB, const digital::Readings &bToA,

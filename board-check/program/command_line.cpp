@@ -402,7 +402,7 @@ constexpr std::size_t kCheckColumn = 12;
 constexpr std::size_t kOptionColumn = 21;
 
 // The usage text, written once into a fixed buffer.
-struct Text {
+struct Usage {
     std::array<char, 8192> chars{};
     std::size_t length = 0;
 
@@ -423,7 +423,7 @@ struct Text {
 
 // "  LABEL    help", the help's further lines under its first; a label too
 // wide for its column puts the help on the next line.
-void putRow(Text &text, const char *label1, const char *label2, std::size_t column,
+void putRow(Usage &text, const char *label1, const char *label2, std::size_t column,
             const char *help) {
     const std::size_t lineStart = text.length;
     text.put("  ");
@@ -461,7 +461,7 @@ bool takes(const ModeRow &mode, const char *name) {
 }
 
 // The options that `mode` takes, as "[--name VALUE]" each.
-void putSynopsisOptions(Text &text, const ModeRow &mode) {
+void putSynopsisOptions(Usage &text, const ModeRow &mode) {
     for (const Option &option : kOptions) {
         if (option.action != Action::Run || !takes(mode, option.name)) {
             continue;
@@ -476,8 +476,8 @@ void putSynopsisOptions(Text &text, const ModeRow &mode) {
     }
 }
 
-Text buildUsage() {
-    Text text;
+Usage buildUsage() {
+    Usage text;
     for (const ModeRow &mode : kModes) {
         text.put(mode.name == nullptr ? "usage: board-check" : "       board-check ");
         if (mode.name != nullptr) {
@@ -832,7 +832,7 @@ Options refuseOneFileTwice(const Options &options, SameFile same) {
 bool soak(const Options &options) { return options.forSeconds > 0 || options.untilFault; }
 
 const char *usage() {
-    static const Text text = buildUsage();
+    static const Usage text = buildUsage();
     return text.chars.data();
 }
 

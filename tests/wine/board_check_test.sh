@@ -39,7 +39,7 @@ run "$sim_dir" 3 DIO_SIM_FAULTS=wire2-5:short --
 shows "$sim_dir" "Wires 2 and 5 are shorted together."
 
 run "$sim_dir" 0 -- all --json
-shows "$sim_dir" '"simulated": true, "repeat": 1, "result": "pass"'
+shows "$sim_dir" '"simulated": true, "repeat": 1, "passes": 1, "result": "pass"'
 shows "$sim_dir" '{"name": "counter", "result": "pass", "calls": 21'
 shows "$sim_dir" '{"name": "analog", "result": "pass", "calls": 22'
 

@@ -3,7 +3,7 @@
 # cbw32.dll, which sends Ctrl-C during call 5: the check stops
 # after that call, sets both ports as inputs, says so in one line and exits
 # 130, with the record of the stopped run on standard output (--json) and
-# in the JUnit file.
+# in the JUnit file, where the run is a testcase in error.
 #
 #   stop_test.sh WINE_RUN FAKE_RUN_DIR
 set -euo pipefail
@@ -30,12 +30,19 @@ tmux -L "$socket" kill-server 2>/dev/null || true
 status=$(cat "$fake_dir/status" 2>/dev/null || echo "none within 60 s")
 echo "Ctrl-C during call 5: exit status $status; screen: $(head -n 1 <<< "$screen")"
 [ "$status" = 130 ] || fail "exit status $status, expected 130"
-grep -qF '"result": "stopped", "duration_s": ' "$fake_dir/out.json" ||
+# No pass was made whole and nothing was found: the run and the digital
+# check are stopped, and say so.
+grep -qF '"passes": 0, "result": "stopped", "stopped": true, "duration_s": ' "$fake_dir/out.json" ||
     fail "standard output has no stopped record: $(head -c 300 "$fake_dir/out.json")"
+grep -qF '{"name": "digital", "result": "stopped", "stopped": true, "calls": 7, ' "$fake_dir/out.json" ||
+    fail "the digital check is not marked stopped after 7 calls: $(head -c 600 "$fake_dir/out.json")"
 grep -qF '{"name": "analog", "result": "not-run", ' "$fake_dir/out.json" ||
     fail "the analog check is not marked not-run: $(head -c 600 "$fake_dir/out.json")"
-grep -qF 'tests="3" failures="0" errors="0" skipped="3"' "$fake_dir/stop.xml" ||
-    fail "the JUnit file does not skip the three checks: $(head -c 400 "$fake_dir/stop.xml")"
+# The three checks skipped, and the run a testcase in error: never green.
+grep -qF 'tests="4" failures="0" errors="1" skipped="3"' "$fake_dir/stop.xml" ||
+    fail "the JUnit file does not skip the three checks and fail the run: $(head -c 400 "$fake_dir/stop.xml")"
+grep -qF '<error type="stopped" message="stopped by Ctrl-C after 0 of 1 passes">' "$fake_dir/stop.xml" ||
+    fail "the JUnit run testcase does not say it stopped: $(grep -F 'name="run"' -A 2 "$fake_dir/stop.xml")"
 grep -q '^board-check: stopped by Ctrl-C; the board is at rest' <<< "$screen" ||
     fail "no line saying it stopped with the board at rest"
 calls=$(wc -l < "$fake_dir/calls.log")

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -1988,17 +1989,21 @@ std::vector<std::pair<double, double>> pointsOf(const std::string &polygon) {
     for (char &c : list) {
         c = c == ',' ? ' ' : c;
     }
-    double x = 0.0;
-    double y = 0.0;
-    for (std::size_t at = 0; std::sscanf(list.c_str() + at, "%lf %lf", &x, &y) == 2;) {
-        points.emplace_back(x, y);
-        for (int skip = 0; skip < 2; ++skip) {
-            at = list.find_first_not_of(' ', at);
-            at = list.find(' ', at);
-        }
-        if (at == std::string::npos) {
+    // strtod, unlike sscanf, says where a number failed to read.
+    const char *at = list.c_str();
+    for (;;) {
+        char *end = nullptr;
+        const double x = std::strtod(at, &end);
+        if (end == at) {
             break;
         }
+        at = end;
+        const double y = std::strtod(at, &end);
+        if (end == at) {
+            break;
+        }
+        at = end;
+        points.emplace_back(x, y);
     }
     return points;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "report_drawing.h"
 #include "report_markup.h"
@@ -343,10 +344,12 @@ void putWire(Out out, const CheckResult &check, const Wire &wire, int n) {
     put(out, "\" y=\"");
     putCoordinate(out, wireY(row) + 4 - kLabelLine * (lines - 1) / 2.0);
     put(out, "\">");
+    // The labels' separator, "; ", starts the next line.
+    constexpr std::string_view kSeparator = "; ";
     const char *label = labels.bytes.data();
     const char *end = label + labels.length;
     for (bool first = true; label < end; first = false) {
-        const char *stop = std::search(label, end, "; ", "; " + 2);
+        const char *stop = std::search(label, end, kSeparator.begin(), kSeparator.end());
         put(out, "<tspan x=\"");
         putCoordinate(out, kLabelX);
         put(out, "\" dy=\"");
@@ -354,7 +357,7 @@ void putWire(Out out, const CheckResult &check, const Wire &wire, int n) {
         put(out, "\">");
         putEscaped(out, label, static_cast<std::size_t>(stop - label));
         put(out, "</tspan>");
-        label = stop == end ? end : stop + 2;
+        label = stop == end ? end : stop + kSeparator.size();
     }
     put(out, "</text></g>\n");
 }

@@ -643,7 +643,8 @@ constexpr Form kFormRows[] = {
 
 const std::span<const Form> kForms{kFormRows};
 
-const std::array<CheckName, report::kChecks> kCheckNames = {{
+// constexpr: built when compiled, so its initialization cannot throw.
+constexpr std::array<CheckName, report::kChecks> kCheckNames = {{
     {report::checkName(report::Check::Digital),
      "drives patterns from port A to port B and back, and names each\n"
      "faulty wire: stuck, open, shorted or crossed"},

@@ -361,6 +361,14 @@ const std::vector<BadCase> &badCases() {
         {"hold with --json", {"hold", "A=1", "--json"}, "--json cannot be used with hold"},
         {"hold with --repeat", {"hold", "A=1", "--repeat=2"}, "--repeat cannot be used with hold"},
         {"hold two ports", {"hold", "A=1", "B=2"}, "hold drives one port, given once: \"B=2\""},
+        // A station is a line's own: a unit's serial is scanned, and its
+        // records are its folder's.
+        {"--records without station", {"--records", "r"}, "--records is for board-check station"},
+        {"station with --serial", {"station", "--serial", "SN-1"},
+         "--serial cannot be used with station"},
+        {"station with --json", {"station", "--json"}, "--json cannot be used with station"},
+        {"station with --for", {"station", "--for", "1h"}, "--for cannot be used with station"},
+        {"watch with --records", {"watch", "--records", "r"}, "--records cannot be used with watch"},
         {"hold with a check", {"hold", "A=1", "all"}, "hold takes no CHECK: \"all\""},
         {"hold port C", {"hold", "C=1"}, kHoldNeeds + ", not \"C=1\""},
         {"hold a small port name", {"hold", "a=1"}, kHoldNeeds + ", not \"a=1\""},
@@ -657,7 +665,8 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
         EXPECT_NE(usage.find(fact), std::string::npos);
     }
 
-    // Beyond the synopsis, every line fits an 80-column console.
+    // Beyond the synopsis, a line for each mode, every line fits an
+    // 80-column console.
     const std::vector<std::string> all = lines(usage);
     ASSERT_GT(all.size(), 10U);
     for (std::size_t i = command_line::kModes.size(); i < all.size(); ++i) {

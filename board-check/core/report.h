@@ -175,6 +175,9 @@ struct Report {
     // A watch: the digital check, one pass a cycle.
     bool watch = false;
     long cycles = 0;
+    // A station's unit: the how-manieth record of its serial in the
+    // station's log this is, this one included; 0 for any other run.
+    int attempt = 0;
     bool stopped = false;  // a stop request ended the run
     // What stopped it, as the stop message names it ("SIGINT"); empty when
     // not known.

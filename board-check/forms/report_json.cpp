@@ -455,6 +455,10 @@ void writeJson(std::FILE *out, const Report &report) {
         field(json, "mode", "watch");
         field(json, "cycles", report.cycles);
     }
+    if (report.attempt > 0) {
+        field(json, "mode", "station");
+        field(json, "attempt", report.attempt);
+    }
     if (report.soak) {
         key(json, "for_seconds");
         countOrNull(json, report.forSeconds);

@@ -37,14 +37,22 @@ struct Program {
     bool (*writeFiles)(const command_line::Options &options,
                        const report::Report &report) = nullptr;
     void (*pauseIfOwnConsole)(bool json, bool noPause) = nullptr;
+    // station: whether a person types at standard input, to be asked; a
+    // unit's JSON, JUnit and HTML records, each a new file in `folder`
+    // named from `stem`, false when any could not be written, each such one
+    // with its message.
+    bool (*inputIsTerminal)() = nullptr;
+    bool (*writeRecords)(const char *folder, const char *stem,
+                         const report::Report &report) = nullptr;
     // Who and what is tested; the board, one program at a time on it, or
     // false with why not; the library, and why it cannot answer, if it
     // cannot. (Stop requests are caught before the command line is read.)
     void (*label)(const command_line::Options &options, report::Report &report) = nullptr;
     bool (*lock)(int board, Refused &refused) = nullptr;
     platform::LibraryError (*identify)(report::Report &report) = nullptr;
-    // summary: a file opened to read by its UTF-8 name (nullptr, errno set,
-    // when it cannot be); a page written whole, as the report files are.
+    // summary and station: a file opened to read by its UTF-8 name
+    // (nullptr, errno set, when it cannot be); summary: a page written whole, as the report files
+    // are.
     std::FILE *(*openToRead)(const char *path) = nullptr;
     bool (*writePage)(const char *path, void (*write)(std::FILE *out, void *context), void *context,
                       std::array<char, 160> &reason) = nullptr;

@@ -105,6 +105,7 @@ void addToGroup(Tally &tally, Group &group, const Entry &entry) {
     // bytes is kept within the string, with no allocation.
     const auto [found, added] = group.units.try_emplace(std::string(entry.record->serial));
     Unit &unit = found->second;
+    ++unit.records;
     if (added) {
         unit.first = entry.order;
         unit.last = entry.order;

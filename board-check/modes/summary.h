@@ -76,6 +76,7 @@ struct Unit {
     Order last;
     Result firstResult = Result::Pass;
     Result lastResult = Result::Pass;
+    long records = 0;
     std::vector<std::uint32_t> keys;  // the faults it had, each once
 };
 

@@ -53,6 +53,15 @@ struct Tail {
 void scanTail(Tail &tail, const char *bytes, std::size_t count);
 bool halfLine(const Tail &tail);
 
+// Writes `write`'s form of `report` whole to a new file in `folder`, named
+// `stem` then `extension` ("SN-0042_20261220T120501Z", ".json"), and never
+// over a file that is there: a name already taken, in any case of its
+// letters, gets "-2", "-3", ... after the stem. `suffix` is the first number
+// tried (1: none) and, once written, the one used; `path` the file's path.
+bool createNew(const char *folder, const char *stem, const char *extension, Writer write,
+               const report::Report &report, int &suffix,
+               std::array<char, report::kMaxPath> &path, Reason &reason);
+
 // Whether two paths name one file, as the system would open them, whether
 // it is there yet or not.
 bool sameFile(const char *first, const char *second);

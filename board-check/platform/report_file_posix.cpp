@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -449,6 +450,105 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     static_cast<void>(close(lockFd));
     static_cast<void>(close(folderFd));
     return written;
+}
+
+namespace {
+
+// Whether `folder` holds `name` in any case of its letters: a name that
+// differs in case alone is taken too, as it would be on Windows.
+bool takenInAnyCase(const char *folder, const char *name) {
+    DIR *entries = opendir(folder);
+    if (entries == nullptr) {
+        return false;
+    }
+    bool taken = false;
+    while (const dirent *entry = readdir(entries)) {
+        if (strcasecmp(entry->d_name, name) == 0) {
+            taken = true;
+            break;
+        }
+    }
+    static_cast<void>(closedir(entries));
+    return taken;
+}
+
+// The name with `suffix` after the stem; false when it does not fit.
+bool suffixed(const char *folder, const char *stem, const char *extension, int suffix,
+              std::array<char, report::kMaxPath> &path, const char *&name) {
+    const int folderLength = std::snprintf(path.data(), path.size(), "%s/", folder);
+    const int length =
+        suffix == 1 ? std::snprintf(path.data(), path.size(), "%s/%s%s", folder, stem, extension)
+                    : std::snprintf(path.data(), path.size(), "%s/%s-%d%s", folder, stem, suffix,
+                                    extension);
+    name = path.data() + folderLength;
+    return folderLength > 0 && length > 0 && static_cast<std::size_t>(length) < path.size();
+}
+
+}  // namespace
+
+bool createNew(const char *folder, const char *stem, const char *extension, Writer write,
+               const report::Report &report, int &suffix, std::array<char, report::kMaxPath> &path,
+               Reason &reason) {
+    // Written whole under a temporary name first, then given its own by
+    // linkat(2), which fails rather than replace a file that is there.
+    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        noteError(reason, errno);
+        return false;
+    }
+    std::array<char, NAME_MAX + 1> first{};
+    static_cast<void>(std::snprintf(first.data(), first.size(), "%s%s", stem, extension));
+    removeLeftovers(folderFd);
+    Temporary temporary{};
+    const int fd = makeTemporary(folderFd, first.data(), temporary);
+    // The lock stays with this copy until the file has its name.
+    const int lockFd = fd < 0 ? -1 : dup(fd);
+    const mode_t mask = umask(0);
+    umask(mask);
+    std::FILE *file = nullptr;
+    if (lockFd >= 0) {
+        static_cast<void>(fchmod(fd, 0666 & ~mask));
+        file = fdopen(fd, "wb");
+    }
+    bool written = file != nullptr && writeAll(file, write, report);
+    int error = errno;
+    if (file == nullptr && fd >= 0) {
+        static_cast<void>(close(fd));
+    } else if (file != nullptr && std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    bool named = false;
+    for (constexpr int kMostSuffixes = 1000; written && suffix < kMostSuffixes; ++suffix) {
+        const char *name = nullptr;
+        if (!suffixed(folder, stem, extension, suffix, path, name)) {
+            written = false;
+            error = ENAMETOOLONG;
+        } else if (!takenInAnyCase(folder, name)) {
+            named = linkat(folderFd, temporary.data(), folderFd, name, 0) == 0;
+            if (!named && errno != EEXIST) {
+                written = false;
+                error = errno;
+            }
+        }
+        if (named || !written) {
+            break;
+        }
+    }
+    if (fd >= 0) {
+        static_cast<void>(unlinkat(folderFd, temporary.data(), 0));
+    }
+    if (named) {
+        // The folder's entry for the new name reaches the disk too.
+        static_cast<void>(fsync(folderFd));
+    } else {
+        noteError(reason, written ? EEXIST : (error != 0 ? error : EIO));
+    }
+    if (lockFd >= 0) {
+        static_cast<void>(close(lockFd));
+    }
+    static_cast<void>(close(folderFd));
+    return named;
 }
 
 bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,

@@ -2,6 +2,7 @@
 // ANSI code page works; a temporary file beside the target, flushed to the
 // disk and moved over it; the log under LockFileEx, each line in one
 // write.
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
@@ -305,6 +306,66 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
         DeleteFileW(temporary.data());
     }
     return written;
+}
+
+bool createNew(const char *folder, const char *stem, const char *extension, Writer write,
+               const report::Report &report, int &suffix, std::array<char, report::kMaxPath> &path,
+               Reason &reason) {
+    // Written whole under a name of its own first, then moved to its name
+    // without MOVEFILE_REPLACE_EXISTING, which fails on a file that is there
+    // in any case of its letters.
+    static Wide temporary;
+    static Wide target;
+    std::array<char, report::kMaxPath + 32> narrow{};
+    const int length = std::snprintf(narrow.data(), narrow.size(), "%s/%s%s.%lu.tmp", folder, stem,
+                                     extension, GetCurrentProcessId());
+    if (length < 0 || static_cast<std::size_t>(length) >= narrow.size() ||
+        !widen(narrow.data(), temporary)) {
+        noteError(reason, ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    HANDLE handle = CreateFileW(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    std::FILE *file = streamOf(handle);
+    bool written = file != nullptr && writeAll(file, handle, write, report);
+    DWORD error = GetLastError();
+    if (file != nullptr && std::fclose(file) != 0 && written) {
+        written = false;
+        error = GetLastError();
+    }
+    bool named = false;
+    for (constexpr int kMostSuffixes = 1000; written && !named && suffix < kMostSuffixes;
+         ++suffix) {
+        const int used = suffix == 1 ? std::snprintf(path.data(), path.size(), "%s/%s%s", folder,
+                                                     stem, extension)
+                                     : std::snprintf(path.data(), path.size(), "%s/%s-%d%s", folder,
+                                                     stem, suffix, extension);
+        if (used < 0 || static_cast<std::size_t>(used) >= path.size() ||
+            !widen(path.data(), target)) {
+            written = false;
+            error = ERROR_FILENAME_EXCED_RANGE;
+            break;
+        }
+        named = MoveFileExW(temporary.data(), target.data(), MOVEFILE_WRITE_THROUGH) != 0;
+        if (!named && GetLastError() != ERROR_ALREADY_EXISTS &&
+            GetLastError() != ERROR_FILE_EXISTS) {
+            written = false;
+            error = GetLastError();
+        }
+        if (named) {
+            break;
+        }
+    }
+    if (!named) {
+        noteError(reason, written ? ERROR_FILE_EXISTS : (error != 0 ? error : ERROR_WRITE_FAULT));
+        DeleteFileW(temporary.data());
+        return false;
+    }
+    return true;
 }
 
 bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,

@@ -353,6 +353,12 @@ constexpr Option kOptionRows[] = {
              "to its end)",
      .needs = "--until needs a date, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ",
      .take = takeDate<&Options::until>},
+    {.name = "--records",
+     .value = "DIR",
+     .help = "station: write each unit's JSON, JUnit and HTML records\n"
+             "into the folder DIR, named from its serial and start time",
+     .needs = "--records needs a folder",
+     .take = takeText<&Options::recordsFolder, false>},
     {.name = "--help",
      .alias = "-h",
      .help = "print this text and drive nothing",
@@ -622,15 +628,18 @@ constexpr Form kFormRows[] = {
     {.option = "--json-file",
      .path = &Options::jsonFile,
      .what = "JSON report",
-     .write = report::writeJson},
+     .write = report::writeJson,
+     .extension = ".json"},
     {.option = "--junit",
      .path = &Options::junitFile,
      .what = "JUnit report",
-     .write = report::writeJunit},
+     .write = report::writeJunit,
+     .extension = ".xml"},
     {.option = "--html",
      .path = &Options::htmlFile,
      .what = "HTML record",
-     .write = report::writeHtml},
+     .write = report::writeHtml,
+     .extension = ".html"},
     // JSON Lines: a log that every run adds its JSON report to.
     {.option = "--append",
      .path = &Options::appendFile,
@@ -705,9 +714,18 @@ Options parse(int argc, const char *const *argv) {
             return usageError("unknown option ", argument);
         }
         if (!takes(*mode, option->name)) {
-            std::array<char, 64> notHere{};
-            static_cast<void>(std::snprintf(notHere.data(), notHere.size(),
-                                            "%s cannot be used with %s", option->name, mode->name));
+            // The checks have no name to say: the mode that takes it is said.
+            const ModeRow *owner = nullptr;
+            for (const ModeRow &row : kModeNames) {
+                owner = owner == nullptr && takes(row, option->name) ? &row : owner;
+            }
+            std::array<char, 96> notHere{};
+            static_cast<void>(
+                mode->name != nullptr || owner == nullptr
+                    ? std::snprintf(notHere.data(), notHere.size(), "%s cannot be used with %s",
+                                    option->name, mode->name != nullptr ? mode->name : "the checks")
+                    : std::snprintf(notHere.data(), notHere.size(), "%s is for board-check %s",
+                                    option->name, owner->name));
             return usageError(notHere.data(), nullptr);
         }
         const char *value = equals != nullptr ? equals + 1 : nullptr;

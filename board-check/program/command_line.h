@@ -33,7 +33,7 @@ enum class Action { Run, Help, Version, UsageError };
 
 // What a run does: the checks, or one of the modes named first; the rows
 // of kModes, in this order.
-enum class Mode { Checks, Watch, Hold, Summary };
+enum class Mode { Checks, Watch, Hold, Summary, Station };
 
 struct Options {
     Action action = Action::Run;
@@ -54,6 +54,8 @@ struct Options {
     const char *junitFile = nullptr;
     const char *htmlFile = nullptr;
     const char *appendFile = nullptr;
+    // station: the folder each unit's JSON, JUnit and HTML records go to.
+    const char *recordsFolder = nullptr;
     long forSeconds = 0;  // --for: run passes until this much time is up; 0: not given
     bool untilFault = false;
     // hold: the port to drive ('A' or 'B') and its value, 0 to 255.
@@ -107,6 +109,9 @@ struct Form {
     const char *what = nullptr;            // as a message names it: "JSON report"
     void (*write)(std::FILE *out, const report::Report &report) = nullptr;
     bool appends = false;  // adds the report as one line to the file, not the file whole
+    // A station unit's record of this form is named with it: ".json".
+    // nullptr: a unit has none of its own.
+    const char *extension = nullptr;
 };
 extern const std::span<const Form> kForms;
 

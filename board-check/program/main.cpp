@@ -104,6 +104,26 @@ bool writeFiles(const command_line::Options &options, const report::Report &repo
     return written;
 }
 
+// A station's unit: its records, each a new file in `folder`, one name for
+// them all.
+bool writeRecords(const char *folder, const char *stem, const report::Report &report) {
+    int suffix = 1;
+    std::array<char, report::kMaxPath> path{};
+    report_file::Reason reason{};
+    for (const command_line::Form &form : command_line::kForms) {
+        if (form.extension != nullptr &&
+            !report_file::createNew(folder, stem, form.extension, form.write, report, suffix, path,
+                                    reason)) {
+            static_cast<void>(
+                std::fprintf(stderr, "board-check: could not write the %s into ", form.what));
+            putPath(folder);
+            static_cast<void>(std::fprintf(stderr, ": %s\n", reason.data()));
+            return false;
+        }
+    }
+    return true;
+}
+
 // watch and hold on the console.
 void drawOnConsole(void * /*context*/, const char *text, int rows) {
     terminal::drawScreen(text, rows);
@@ -187,6 +207,8 @@ int main(int argc, char **argv) {
         .signalName = platform::signalName,
         .writeFiles = writeFiles,
         .pauseIfOwnConsole = platform::pauseIfOwnConsole,
+        .inputIsTerminal = terminal::inputIsTerminal,
+        .writeRecords = writeRecords,
         .label = label,
         .lock = lockBoard,
         .identify = identify,

@@ -5,6 +5,7 @@
 #include "checks_run.h"
 #include "command_line.h"
 #include "hold.h"
+#include "station.h"
 #include "summary_run.h"
 #include "watch.h"
 
@@ -26,6 +27,9 @@ constexpr const char *kWatchOptions[] = {
 constexpr const char *kHoldOptions[] = {"--board", "--no-pause"};
 
 constexpr const char *kSummaryOptions[] = {"--by", "--since", "--until", "--json", "--html"};
+constexpr const char *kStationOptions[] = {
+    "--board", "--station", "--operator", "--repeat", "--tolerance-mv", "--append", "--records",
+};
 
 // watch's cycles can run without a console as a soak run; hold has no
 // such form.
@@ -69,6 +73,16 @@ constexpr ModeRow kModeRows[] = {
      .operand = readFile,
      .complete = completeFiles,
      .run = modes::runSummary},
+    {.mode = Mode::Station,
+     .name = "station",
+     .operands = " [CHECK...]",
+     .help = "tests unit after unit on a production line: reads each\n"
+             "unit's serial (a scanner's line), runs the checks on it, and\n"
+             "keeps its records; an empty line or the end of input ends it",
+     .options = kStationOptions,
+     .operand = readChecks,
+     .board = true,
+     .run = modes::runStation},
 };
 
 }  // namespace

@@ -195,6 +195,11 @@ Outcome holdStart(Session &session, int port, unsigned value) {
     return outcome(session, completed);
 }
 
+Outcome answers(Session &session) {
+    std::uint8_t lines = 0;
+    return outcome(session, read(session, DRV_PORT_A, lines));
+}
+
 Outcome holdRead(Session &session, int port, std::uint8_t &lines) {
     return outcome(session, read(session, port, lines));
 }

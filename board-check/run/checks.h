@@ -67,6 +67,10 @@ Outcome holdStart(Session &session, int port, unsigned value);
 // One read of `port`, the input, while the other holds.
 Outcome holdRead(Session &session, int port, std::uint8_t &lines);
 
+// station: whether a board answers, by one read of port A, which drives
+// nothing whatever the port's direction: 1 call.
+Outcome answers(Session &session);
+
 // Both ports as inputs, whatever happened before (2 calls): what watch and
 // hold end with. `completed` is false when the mode was cut short.
 Outcome restorePorts(Session &session, bool completed);

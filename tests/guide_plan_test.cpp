@@ -272,6 +272,48 @@ TEST(GuidePlan, NothingToTellApartNeedsNoStep) {
     EXPECT_EQ(guide::nextStep(g).kind, StepKind::None);
 }
 
+// What is left told as the report tells it: causes merged while every
+// combination is left, and one cause named as that cause.
+TEST(GuidePlan, WhatIsLeftIsNarrowedCauseByCause) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"B5:stuck=0"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+    static guide::Guide g;
+    guide::start(d, g);
+    digital::Diagnosis left = guide::narrowed(g);
+    ASSERT_EQ(left.alternativeCount, 1);
+    EXPECT_EQ(left.alternatives[0].faults[0].kind, digital::Kind::StuckLow);
+    EXPECT_EQ(left.alternatives[0].faults[0].causes,
+              digital::kLineAStuck | digital::kLineBStuck | digital::kWireOpen);
+    // A5 measured low while it drives high: a line of wire 5 is stuck.
+    const Step a5{.kind = StepKind::Meter,
+                  .cableOn = true,
+                  .port = digital::kPortA,
+                  .pattern = 0x20,
+                  .terminal = 5};
+    ASSERT_TRUE(guide::answer(g, a5, 0));
+    left = guide::narrowed(g);
+    ASSERT_EQ(left.alternativeCount, 1);
+    EXPECT_EQ(left.alternatives[0].faults[0].causes, digital::kLineAStuck | digital::kLineBStuck);
+    EXPECT_EQ(guide::wholeLeft(g), 2);
+    // The cable off, A5 measured high while it drives high: B5 is stuck.
+    const Step off{.kind = StepKind::CableOff};
+    ASSERT_TRUE(guide::answer(g, off, 0x0000));
+    const Step a5Alone{.kind = StepKind::Meter,
+                       .cableOn = false,
+                       .port = digital::kPortA,
+                       .pattern = 0x20,
+                       .terminal = 5};
+    ASSERT_TRUE(guide::answer(g, a5Alone, 1));
+    left = guide::narrowed(g);
+    ASSERT_EQ(left.alternativeCount, 1);
+    EXPECT_EQ(left.alternatives[0].faults[0].kind, digital::Kind::StuckLow);
+    EXPECT_EQ(left.alternatives[0].faults[0].causes, digital::kLineBStuck);
+    EXPECT_EQ(guide::wholeLeft(g), 1);
+}
+
 struct PromptCase {
     Step step;
     const char *text;

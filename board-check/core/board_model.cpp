@@ -380,18 +380,18 @@ Fault chosenFault(const Fault &fault, int choice) {
         case Kind::NothingDriven:
         case Kind::PortConstant: {
             const int cause = nthBit(f.causes, choice);
-            f.causes = cause < 0 ? f.causes : bitOf(cause);
+            f.causes = cause < 0 ? f.causes : bit(cause);
             break;
         }
         case Kind::Short: {
             const unsigned plainSettles = f.settle & (kSettleLow | kSettleHigh);
             const int plain = std::popcount(plainSettles);
             if (choice < plain) {
-                f.settle = bitOf(nthBit(plainSettles, choice));
+                f.settle = bit(nthBit(plainSettles, choice));
                 f.winners = 0;
             } else if (nthBit(f.winners, choice - plain) >= 0) {
                 f.settle = kSettleWire;
-                f.winners = static_cast<std::uint8_t>(bitOf(nthBit(f.winners, choice - plain)));
+                f.winners = static_cast<std::uint8_t>(bit(nthBit(f.winners, choice - plain)));
             }
             break;
         }

@@ -1456,3 +1456,31 @@ TEST_F(BoardCheckProgram, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A power cut in a soak run, as a SIGKILL no handler sees: the record files
+// hold the last checkpoint, "running" with the passes and faults so far;
+// the log has no line, which comes at the end only. Each call takes 0.5 ms,
+// so the kill at call 4000 comes after the first checkpoint, at 1 s.
+TEST_F(BoardCheckProgram, ASoakRunKilledLeavesItsLastCheckpoint) {
+    const std::string json = work.path + "/night.json";
+    const std::string junit = work.path + "/night.xml";
+    const std::string log = work.path + "/station.jsonl";
+    const run::Result result = run::program(
+        kProgram, withFake({{"FAKE_CBW32_DELAY_US", "500"}, {"FAKE_CBW32_SIGNAL", "4000:9"}}),
+        run::Terminal::None,
+        {"digital", "--for", "1h", "--checkpoint", "1s", "--json-file", json, "--junit", junit,
+         "--append", log});
+    EXPECT_EQ(result.exitStatus, -1) << "killed, with no exit of its own";
+    const std::string record = readFile(json);
+    EXPECT_TRUE(contains(record, "\"for_seconds\": 3600, \"until_fault\": false, \"passes\": "))
+        << record;
+    EXPECT_TRUE(contains(record, ", \"result\": \"running\", ")) << record;
+    EXPECT_FALSE(contains(record, "\"passes\": 0, ")) << record;
+    EXPECT_TRUE(contains(record, "{\"kind\": \"nothing-driven\", ")) << "the faults so far";
+    EXPECT_TRUE(contains(readFile(junit), "<error type=\"running\" message=\"running: "));
+    EXPECT_FALSE(std::filesystem::exists(log)) << readFile(log);
+}
+
+}  // namespace

@@ -495,6 +495,55 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
     }
 }
 
+// A soak run hands over its report so far between passes, every
+// checkpoint interval: running, judged, with the passes made; its end is
+// not running.
+struct Checkpoints {
+    std::vector<report::Report> seen;
+};
+
+void keep(void *context, const report::Report &report) {
+    static_cast<Checkpoints *>(context)->seen.push_back(report);
+}
+
+TEST_F(BoardCheck, ASoakRunHandsOverItsReportAtEachCheckpoint) {
+    use({.faults = "wire2-5:short"});
+    command_line::Options options;
+    options.checks = kDigital;
+    options.forSeconds = 3;
+    options.checkpointSeconds = 1;
+    static report::Report report;  // large
+    report = report::Report{};
+    Checkpoints checkpoints;
+    runner::Watcher watcher;
+    watcher.context = &checkpoints;
+    watcher.checkpoint = keep;
+    runner::run(options, report, watcher);
+    // About one a second of the three; a slow machine may miss one.
+    ASSERT_GE(checkpoints.seen.size(), 2U);
+    EXPECT_LE(checkpoints.seen.size(), 3U);
+    long before = 0;
+    for (const report::Report &seen : checkpoints.seen) {
+        EXPECT_TRUE(seen.running);
+        EXPECT_GT(seen.passes, before) << "passes so far, more each time";
+        before = seen.passes;
+        ASSERT_EQ(seen.checkCount, 1);
+        EXPECT_EQ(seen.checks[0].passes, seen.passes);
+        ASSERT_EQ(seen.checks[0].faultCount, 1) << "the faults so far, judged";
+        EXPECT_EQ(seen.checks[0].faults[0].passes, seen.passes);
+    }
+    EXPECT_FALSE(report.running);
+    EXPECT_GE(report.passes, before);
+
+    // Not a soak run: no checkpoint, however long it lasts.
+    Checkpoints none;
+    watcher.context = &none;
+    options.forSeconds = 0;
+    options.repeat = 3;
+    runner::run(options, report, watcher);
+    EXPECT_TRUE(none.seen.empty());
+}
+
 // Three faults that read like five sets of them: the search must complete
 // each set's unknown wires far enough to find them all, not stop at the
 // first that fits and name it with confidence.

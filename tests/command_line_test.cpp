@@ -320,6 +320,18 @@ const std::vector<BadCase> &badCases() {
         {"--for missing", {"--for"}, kForNeeds},
         {"--for without a unit", {"--for", "90"}, kForNeeds + ", not \"90\""},
         {"--for 0s", {"--for", "0s"}, kForNeeds + ", not \"0s\""},
+        {"--checkpoint without a soak run",
+         {"--checkpoint", "30s"},
+         "--checkpoint needs a soak run: --for or --until-fault"},
+        {"--checkpoint 0s",
+         {"--for", "1h", "--checkpoint", "0s"},
+         "--checkpoint needs a duration such as 30s, 1m or 1h, not \"0s\""},
+        {"--checkpoint of no unit",
+         {"--until-fault", "--checkpoint", "30"},
+         "--checkpoint needs a duration such as 30s, 1m or 1h, not \"30\""},
+        {"--checkpoint in watch",
+         {"watch", "--checkpoint", "1m"},
+         "--checkpoint cannot be used with watch"},
         {"--for a unit alone", {"--for", "s"}, kForNeeds + ", not \"s\""},
         {"--for in capitals", {"--for", "10M"}, kForNeeds + ", not \"10M\""},
         {"--for in days", {"--for", "2d"}, kForNeeds + ", not \"2d\""},
@@ -425,6 +437,25 @@ const std::vector<BadCase> &badCases() {
          "unknown option \"--" + digits(38, 'z') + "...\""},
     };
     return cases;
+}
+
+// A soak run rewrites its records every minute unless --checkpoint says
+// otherwise, from a second up.
+TEST(CommandLine, ACheckpointIntervalIsADuration) {
+    const struct {
+        std::vector<std::string> arguments;
+        long seconds;
+    } cases[] = {
+        {{"--for", "8h"}, 60},
+        {{"--for", "8h", "--checkpoint", "1s"}, 1},
+        {{"--until-fault", "--checkpoint", "5m"}, 300},
+        {{"all", "--for", "1h", "--checkpoint=2h"}, 7200},
+    };
+    for (const auto &c : cases) {
+        const Options options = parseLine(c.arguments);
+        ASSERT_EQ(options.action, Action::Run) << options.error.data();
+        EXPECT_EQ(options.checkpointSeconds, c.seconds);
+    }
 }
 
 TEST(CommandLine, BadLinesAreUsageErrorsNamingTheProblem) {
@@ -640,7 +671,8 @@ std::vector<std::string> lines(const std::string &text) {
 TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
     const std::string usage = command_line::usage();
     EXPECT_EQ(usage.rfind("usage: board-check [--board N] [--json] [--no-pause] [--repeat N] "
-                          "[--tolerance-mv X] [--for DURATION] [--until-fault] [--serial S] "
+                          "[--tolerance-mv X] [--for DURATION] [--until-fault] "
+                          "[--checkpoint DURATION] [--serial S] "
                           "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
                           "[--html PATH] [--append PATH] [CHECK...]\n"
                           "       board-check watch [--board N] [--json] [--no-pause] [--serial S] "

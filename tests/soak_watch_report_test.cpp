@@ -96,6 +96,44 @@ TEST(Soak, EachFaultKnowsTheFirstAndLastPassThatSawIt) {
     EXPECT_TRUE(contains(text, "\n4 passes made\nresult: FAULT")) << text;
 }
 
+// A checkpoint of a soak run, as a power cut would leave it: "running",
+// with the passes and the faults so far, in every record form; never green.
+TEST(Soak, ACheckpointSaysTheRunWasStillGoing) {
+    report::Report r;
+    r.soak = true;
+    r.forSeconds = 28800;
+    r.repeat = 0;
+    r.passes = 420;
+    r.running = true;
+    r.checkCount = 1;
+    report::CheckResult &digital = r.checks[0];
+    digital = judge::start(report::Check::Digital);
+    const digital::Readings low3 = withWireLow(digital::goodReadings(), 3);
+    for (int pass = 0; pass < 420; ++pass) {
+        judge::addDigitalPass(digital, low3, low3, digital::Idle{});
+    }
+    judge::conclude(r);
+    const std::string json = written(report::writeJson, r);
+    EXPECT_TRUE(contains(json, R"("passes": 420, "result": "running", "duration_s": )")) << json;
+    EXPECT_TRUE(contains(json, R"({"name": "digital", "result": "fault", )")) << json;
+    EXPECT_TRUE(contains(json, R"("kind": "stuck-low", "wires": [3], )")) << json;
+    const std::string xml = written(report::writeJunit, r);
+    EXPECT_TRUE(contains(xml, "tests=\"2\" failures=\"1\" errors=\"1\"")) << xml;
+    EXPECT_TRUE(contains(xml,
+                         "<error type=\"running\" message=\"running: 420 passes made when "
+                         "this was written, before the run ended\">"))
+        << xml;
+    const std::string html = written(report::writeHtml, r);
+    EXPECT_TRUE(contains(html, "<span id=\"result\" class=\"running\">RUNNING</span>")) << html;
+    EXPECT_TRUE(contains(html, "<th>Running</th><td id=\"stopped\">running: 420 passes made"))
+        << html;
+
+    // The run's end: its own result, no longer running.
+    r.running = false;
+    EXPECT_TRUE(contains(written(report::writeJson, r), R"("passes": 420, "result": "fault", )"));
+    EXPECT_FALSE(contains(written(report::writeJunit, r), "running"));
+}
+
 TEST(Soak, WithoutASoakOptionNothingNewIsWritten) {
     report::Report r;
     r.checkCount = 1;
@@ -180,6 +218,11 @@ TEST(Progress, OneLineWithThePassTheCheckTheTimeAndTheFaults) {
          "board-check: pass 57, analog, 12:34 elapsed, 1 fault so far"},
         {{123456, report::Check::Counter, 30000.0, 3},
          "board-check: pass 123456, counter, 8:20:00 elapsed, 3 faults so far"},
+        // --for: the time left, up when the pass under way ends.
+        {{57, report::Check::Analog, 754.9, 1, 2845.1},
+         "board-check: pass 57, analog, 12:34 elapsed, 47:26 left, 1 fault so far"},
+        {{9, report::Check::Digital, 3600.2, 0, 0.0},
+         "board-check: pass 9, digital, 1:00:00 elapsed, 0:00 left, 0 faults so far"},
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(progress::format(c.state).data(), c.line);

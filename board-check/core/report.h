@@ -179,6 +179,8 @@ struct Report {
     // station's log this is, this one included; 0 for any other run.
     int attempt = 0;
     bool stopped = false;  // a stop request ended the run
+    // A soak run's checkpoint: the run goes on, and the result is so far.
+    bool running = false;
     // What stopped it, as the stop message names it ("SIGINT"); empty when
     // not known.
     const char *stoppedBy = "";

@@ -33,7 +33,8 @@ constexpr const char *kStyle =
     "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 1.5em; }\n"
     "table { border-collapse: collapse; } th, td { text-align: left; padding: 1px 8px 1px 0; "
     "vertical-align: top; }\n"
-    ".pass { color: #070; } .fault, .error { color: #b00; } .stopped, .not-run { color: #850; }\n"
+    ".pass { color: #070; } .fault, .error { color: #b00; } .stopped, .not-run, .running { color: "
+    "#850; }\n"
     "section { break-inside: avoid; page-break-inside: avoid; }\n"
     ".bits { font-family: monospace; }\n"
     "ol.explanations li { margin-bottom: 0.3em; }\n"
@@ -88,9 +89,9 @@ void putHeader(Out out, const Report &report) {
         putEscaped(out, report.serial);
     }
     put(out, ": <span id=\"result\" class=\"");
-    put(out, verdictName(report.result));
+    put(out, report.running ? "running" : verdictName(report.result));
     put(out, "\">");
-    put(out, verdictWord(report.result));
+    put(out, report.running ? "RUNNING" : verdictWord(report.result));
     put(out, "</span></h1>\n<table id=\"header\">\n");
     putLabelRow(out, "Unit", "serial", report.serial);
     putLabelRow(out, "Station", "station", report.station);
@@ -115,8 +116,8 @@ void putHeader(Out out, const Report &report) {
         putEscaped(out, report.error);
         put(out, "</td></tr>\n");
     }
-    if (report.stopped) {
-        putRow(out, "Stopped", "stopped");
+    if (report.stopped || report.running) {
+        putRow(out, report.running ? "Running" : "Stopped", "stopped");
         report_format::Text what;
         writeStopSentence(what, report);
         putEscaped(out, what.bytes.data(), what.length);
@@ -798,7 +799,7 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
 void writeHtml(std::FILE *out, const Report &report) {
     put(out, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
     put(out, "board-check ");
-    put(out, verdictWord(report.result));
+    put(out, report.running ? "RUNNING" : verdictWord(report.result));
     if (report.serial[0] != '\0') {
         put(out, ": ");
         putEscaped(out, report.serial);

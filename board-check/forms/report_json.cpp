@@ -466,7 +466,7 @@ void writeJson(std::FILE *out, const Report &report) {
     }
     // A watch's passes are its cycles.
     field(json, "passes", report.watch ? report.cycles : report.passes);
-    field(json, "result", verdictName(report.result));
+    field(json, "result", report.running ? "running" : verdictName(report.result));
     if (report.stopped) {
         field(json, "stopped", true);
     }

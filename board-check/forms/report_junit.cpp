@@ -45,8 +45,9 @@ Counts countOf(const Report &report) {
         ++counts.errors;
     }
     // A stopped run is one more test in error: never green, whatever its
-    // checks made of the passes they finished.
-    if (report.stopped) {
+    // checks made of the passes they finished; so is a soak run's
+    // checkpoint, which a power cut may leave as the last word.
+    if (report.stopped || report.running) {
         ++counts.tests;
         ++counts.errors;
     }
@@ -223,14 +224,15 @@ void writeJunit(std::FILE *out, const Report &report) {
     for (int i = 0; i < checkCount; ++i) {
         putTestcase(out, report.checks[static_cast<std::size_t>(i)], report);
     }
-    if (report.stopped) {
+    if (report.stopped || report.running) {
         report_format::Text what;
         writeStopSentence(what, report);
         put(out, "    <testcase name=\"run\" classname=\"");
         putClassname(out, report);
         put(out, "\" time=\"");
         report_format::putSeconds(out, report.durationUs);
-        put(out, "\">\n      <error type=\"stopped\"");
+        put(out, report.running ? "\">\n      <error type=\"running\""
+                                : "\">\n      <error type=\"stopped\"");
         putAttribute(out, "message", what.bytes.data(), what.length);
         put(out, ">");
         putEscaped(out, what.bytes.data(), what.length);

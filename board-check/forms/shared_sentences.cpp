@@ -188,6 +188,13 @@ void writeErrorSentence(Out out, const CheckResult &check, const Report &report)
 }
 
 void writeStopSentence(Out out, const Report &report) {
+    if (report.running) {
+        put(out, "running: ");
+        putLong(out, report.passes);
+        put(out, report.passes == 1 ? " pass" : " passes");
+        put(out, " made when this was written, before the run ended");
+        return;
+    }
     put(out, "stopped by ");
     put(out, report.stoppedBy[0] != '\0' ? report.stoppedBy : "a stop request");
     put(out, " after ");

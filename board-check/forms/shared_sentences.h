@@ -24,6 +24,8 @@ void writeErrorSentence(report_format::Out out, const CheckResult &check, const 
 
 // How a stopped run ended, without a period: "stopped by SIGINT after 843
 // of 1000 passes"; "after 843 passes" without a pass limit.
+// A checkpoint's instead: "running: 843 passes made when this was written,
+// before the run ended".
 void writeStopSentence(report_format::Out out, const Report &report);
 
 // A check's sentences, one a line, each after `indent` (the text's two

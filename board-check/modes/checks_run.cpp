@@ -18,6 +18,7 @@ struct Live {
     bool text = false;
     bool progressLine = false;
     const Program *program = nullptr;
+    const command_line::Options *options = nullptr;
 };
 
 void started(void *context, const report::Report &report) {
@@ -37,6 +38,15 @@ void checkDone(void *context, const report::Report &report, int index) {
     }
 }
 
+// A soak run's record files, rewritten with the report so far; the log gets
+// its one line at the end only.
+void checkpoint(void *context, const report::Report &report) {
+    const auto *live = static_cast<const Live *>(context);
+    command_line::Options files = *live->options;
+    files.appendFile = nullptr;
+    static_cast<void>(live->program->writeFiles(files, report));
+}
+
 void showProgress(void *context, const progress::State &state) {
     const auto *live = static_cast<const Live *>(context);
     if (live->progressLine && state.elapsedSeconds > progress::kShowAfterSeconds) {
@@ -52,6 +62,7 @@ int runChecks(const command_line::Options &options, report::Report &report,
     live.text = !options.json;
     live.progressLine = program.errorIsTerminal();
     live.program = &program;
+    live.options = &options;
     runner::Watcher watcher;
     watcher.context = &live;
     if (live.text) {
@@ -59,6 +70,7 @@ int runChecks(const command_line::Options &options, report::Report &report,
         watcher.checkDone = checkDone;
     }
     watcher.progress = showProgress;
+    watcher.checkpoint = checkpoint;
     const runner::Ending ending = runner::run(options, report, watcher);
     program.eraseLine();
     if (ending.stopSignal != 0) {

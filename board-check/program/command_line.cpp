@@ -212,6 +212,16 @@ Taken takeFor(const char *value, Options &options) {
     return read;
 }
 
+Taken takeCheckpoint(const char *value, Options &options) {
+    long seconds = 0;
+    const Taken read = readDuration(value, &seconds);
+    if (read == Taken::Ok) {
+        options.checkpointSeconds = seconds;
+        options.checkpointGiven = true;
+    }
+    return read;
+}
+
 Taken takeUntilFault(const char * /*value*/, Options &options) {
     options.untilFault = true;
     return Taken::Ok;
@@ -298,6 +308,13 @@ constexpr Option kOptionRows[] = {
      .help = "stop after the first pass that finds a fault; with --for\n"
              "or --repeat, when those end at the latest",
      .take = takeUntilFault},
+    {.name = "--checkpoint",
+     .value = "DURATION",
+     .help = "a soak run rewrites its record files this often, with\n"
+             "the result \"running\" (from 1s; default 1m)",
+     .needs = "--checkpoint needs a duration such as 30s, 1m or 1h",
+     .tooLarge = "--checkpoint interval too long, the longest is 8760h: ",
+     .take = takeCheckpoint},
     {.name = "--serial",
      .value = "S",
      .help = "the unit's serial number or label, for the reports",
@@ -755,6 +772,10 @@ Options parse(int argc, const char *const *argv) {
                 std::snprintf(notThis.data(), notThis.size(), "%s, not ", option->needs));
             return usageError(notThis.data(), value);
         }
+    }
+    // Only a soak run has checkpoints.
+    if (options.checkpointGiven && !soak(options)) {
+        return usageError("--checkpoint needs a soak run: --for or --until-fault", nullptr);
     }
     if (mode->complete != nullptr) {
         Options error;

@@ -58,6 +58,9 @@ struct Options {
     const char *recordsFolder = nullptr;
     long forSeconds = 0;  // --for: run passes until this much time is up; 0: not given
     bool untilFault = false;
+    // --checkpoint: how often a soak run rewrites its record files.
+    long checkpointSeconds = 60;
+    bool checkpointGiven = false;
     // hold: the port to drive ('A' or 'B') and its value, 0 to 255.
     char holdPort = 0;
     unsigned holdValue = 0;

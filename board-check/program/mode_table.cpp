@@ -14,9 +14,9 @@ namespace command_line {
 namespace {
 
 constexpr const char *kChecksOptions[] = {
-    "--board",     "--json",        "--no-pause", "--repeat",  "--tolerance-mv",
-    "--for",       "--until-fault", "--serial",   "--station", "--operator",
-    "--json-file", "--junit",       "--html",     "--append",
+    "--board",    "--json",        "--no-pause",   "--repeat", "--tolerance-mv",
+    "--for",      "--until-fault", "--checkpoint", "--serial", "--station",
+    "--operator", "--json-file",   "--junit",      "--html",   "--append",
 };
 
 constexpr const char *kWatchOptions[] = {

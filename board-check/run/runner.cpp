@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -109,6 +110,7 @@ Ending run(const command_line::Options &options, report::Report &report, const W
     }
 
     Clock::time_point lastProgress = start;
+    Clock::time_point lastCheckpoint = start;
     const auto elapsed = [&start] {
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
@@ -168,6 +170,10 @@ Ending run(const command_line::Options &options, report::Report &report, const W
                 state.pass = pass + 1;
                 state.check = result.check;
                 state.elapsedSeconds = elapsed();
+                if (options.forSeconds > 0) {
+                    state.leftSeconds =
+                        std::max(0.0, static_cast<double>(options.forSeconds) - elapsed());
+                }
                 for (int i = 0; i < report.checkCount; ++i) {
                     state.faults += report.checks[static_cast<std::size_t>(i)].faultCount;
                 }
@@ -183,6 +189,20 @@ Ending run(const command_line::Options &options, report::Report &report, const W
                 judge::conclude(report);
                 going = report.result != report::Verdict::Fault;
             }
+        }
+        // A soak run's record so far, so that a power cut in hour 7 leaves
+        // one: between passes, every checkpoint interval.
+        // None when --for's time is up: the record of the end follows.
+        const bool timeUp =
+            options.forSeconds > 0 && elapsed() >= static_cast<double>(options.forSeconds);
+        if (going && soak && !timeUp && watcher.checkpoint != nullptr &&
+            Clock::now() - lastCheckpoint >= std::chrono::seconds(options.checkpointSeconds)) {
+            lastCheckpoint = Clock::now();
+            judge::conclude(report);
+            report.durationUs = microsecondsSince(start);
+            report.running = true;
+            watcher.checkpoint(watcher.context, report);
+            report.running = false;
         }
     }
     report.durationUs = microsecondsSince(start);

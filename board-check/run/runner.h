@@ -26,6 +26,9 @@ struct Watcher {
     // written. Called once for each check, in order, unless the run is
     // stopped by a signal first.
     void (*checkDone)(void *context, const report::Report &report, int index) = nullptr;
+    // A soak run's checkpoint: the report so far, judged, its `running`
+    // set, every --checkpoint interval between two passes.
+    void (*checkpoint)(void *context, const report::Report &report) = nullptr;
     // Where the run is, at most ten times a second.
     void (*progress)(void *context, const progress::State &state) = nullptr;
 };

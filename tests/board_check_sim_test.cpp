@@ -481,10 +481,26 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
         {"a reversed connector is one fault, named as one",
          {.faults = "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"},
          {"The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 reaches B0."}},
-        {"three faults on three wires: told wire by wire",
+        {"three faults on three wires: wire 6 its own group, wires 1 and 4 read alike",
          {.faults = "wire1:open,wire4:open,A6:stuck=1"},
-         {"Wires 1, 4 and 6 read what no set of faults the diagnosis tries explains; wires 1 and "
-          "4 read alike. One pass read this: --repeat or watch shows whether it changes."}},
+         {"The readings of wires 1, 4 and 6 fit any of 3 explanations, and cannot tell which is "
+          "on the board; wires 1 and 4 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1 and 4 are shorted together. + Wire 6 reads "
+          "high whatever is driven, in both directions: line A6 or B6 is stuck high.",
+          "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
+          "low, or wire 1 is open. + Wire 4 reads low whatever is driven, in both directions: "
+          "line A4 or B4 is stuck low, or wire 4 is open. + Wire 6 reads high whatever is "
+          "driven, in both directions: line A6 or B6 is stuck high.",
+          "3. Wires 1 and 4 are shorted together. + Line A4 or B4 is stuck low. + Wire 6 reads "
+          "high whatever is driven, in both directions: line A6 or B6 is stuck high."}},
+        {"four faults of different kinds on separate wires: four sentences",
+         {.faults = "wire1:open,wire2-3:short,A5:stuck=1,B7:reads=1"},
+         {"Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck low, "
+          "or wire 1 is open.",
+          "Wires 2 and 3 are shorted together.",
+          "Wire 5 reads high whatever is driven, in both directions: line A5 or B5 is stuck "
+          "high.",
+          "Line B7 does not read: its input stays high."}},
     };
     for (const StoryCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1046,12 +1046,14 @@ TEST(Diagnosis, CrossedCablesWholePortsAndFaultsThatShareAWire) {
              b.noDrive[kB][4] = true;
          },
          "short both 1,6; stuck-low b-to-a 4 (output|input)"},
-        {"two wires open and a third stuck high: no one or two faults",
+        {"two wires open and a third stuck high: three faults, wire 6 a group of its own",
          [](Board &b) {
              b.open[1] = b.open[4] = true;
              b.stuck[kA][6] = 1;
          },
-         "unexplained"},
+         "stuck-low both 1 (A|B) shared; short both 1,4 shared; stuck-high both 6 (A|B) | "
+         "stuck-low both 1 (A|B|open); stuck-low both 4 (A|B|open); stuck-high both 6 (A|B) | "
+         "short both 1,4 shared; stuck-low both 4 (A|B) shared; stuck-high both 6 (A|B)"},
     };
     for (const BoardCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1295,36 +1297,122 @@ TEST(Diagnosis, EveryPairOfSimulatorFaultsIsToldAsFarAsItsReadingsAllow) {
     EXPECT_EQ(tally.pairs, 2 * (144 * 143 / 2 - 32 - 8 * 21));
 }
 
-TEST(Diagnosis, ThreeFaultsNeverPassAndNeverContradictTheirReadings) {
+// What a sample of planted boards came to, for the notes.
+struct ManyTally {
+    int boards = 0;
+    int exact = 0;    // one explanation
+    int planted = 0;  // the planted set among the answers, when nothing smaller fits
+    int smaller = 0;  // fewer faults than planted fit
+    int cut = 0;      // lists the search cut
+};
+
+// A board of several faults: never "unexplained", every explanation gives
+// exactly the readings, and when the explanations have as many faults as
+// were planted and the list is whole, the planted set is among them.
+void judgeMany(const std::vector<const ModelFault *> &faults, int pull, ManyTally &tally) {
+    std::string name;
+    Board board;
+    board.pull = pull;
+    int planted = 0;
+    bool cable = false;
+    for (const ModelFault *f : faults) {
+        name += f->name + " ";
+        apply(*f, board);
+        planted += isCable(*f) ? 0 : 1;
+        cable = cable || isCable(*f);
+    }
+    planted += cable ? 1 : 0;
+    SCOPED_TRACE(name + pullName(pull));
+    const Both read = readingsOf(board);
+    const Diagnosis d = diagnose(read);
+    ++tally.boards;
+    ASSERT_NE(d.outcome, Outcome::Good);
+    ASSERT_NE(d.outcome, Outcome::Unexplained);
+    int size = 0;
+    for (int e = 0; e < d.alternativeCount; ++e) {
+        const Explanation &x = d.alternatives[static_cast<std::size_t>(e)];
+        std::string failure;
+        EXPECT_TRUE(everyCauseFits(x, read, failure)) << failure << ": " << describe(d);
+        size = sizeOf(x);
+    }
+    EXPECT_LE(size, planted) << describe(d);
+    tally.exact += d.outcome == Outcome::Explained ? 1 : 0;
+    tally.cut += d.moreAlternatives ? 1 : 0;
+    tally.smaller += size < planted ? 1 : 0;
+    if (size == planted && !d.moreAlternatives) {
+        const std::vector<Named> named = nameBoard(faults, pull);
+        bool found = false;
+        for (int e = 0; e < d.alternativeCount && !found; ++e) {
+            found = covers(d.alternatives[static_cast<std::size_t>(e)], named);
+        }
+        EXPECT_TRUE(found) << "the planted set is not among " << describe(d);
+        tally.planted += found ? 1 : 0;
+    }
+}
+
+bool holdableAll(const std::vector<const ModelFault *> &faults) {
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        for (std::size_t j = i + 1; j < faults.size(); ++j) {
+            if (faults[i] == faults[j] || !holdable(*faults[i], *faults[j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(Diagnosis, ThreeFaultsAreExplainedExactlyWithThePlantedSetAmongTheAnswers) {
     const std::vector<ModelFault> model = simulatorFaults();
     std::mt19937 draw(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
     std::uniform_int_distribution<std::size_t> any(0, model.size() - 1);
-    int judged = 0;
-    while (judged < 3000) {
-        const ModelFault &a = model[any(draw)];
-        const ModelFault &b = model[any(draw)];
-        const ModelFault &c = model[any(draw)];
-        if (&a == &b || &b == &c || &a == &c || simulatorRefuses(a, b) || simulatorRefuses(a, c) ||
-            simulatorRefuses(b, c)) {
-            continue;
-        }
-        ++judged;
-        const int pull = judged % 2;
-        SCOPED_TRACE(a.name + "," + b.name + "," + c.name + ", " + pullName(pull));
-        Board board;
-        board.pull = pull;
-        for (const ModelFault *f : {&a, &b, &c}) {
-            apply(*f, board);
-        }
-        const Both read = readingsOf(board);
-        const Diagnosis d = diagnose(read);
-        ASSERT_NE(d.outcome, Outcome::Good);
-        for (int e = 0; e < d.alternativeCount; ++e) {
-            std::string failure;
-            EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(e)], read, failure))
-                << failure << ": " << describe(d);
+    ManyTally tally;
+    while (tally.boards < 600 && !testing::Test::HasFatalFailure()) {
+        const std::vector<const ModelFault *> faults = {&model[any(draw)], &model[any(draw)],
+                                                        &model[any(draw)]};
+        if (holdableAll(faults)) {
+            judgeMany(faults, tally.boards % 2, tally);
         }
     }
+    std::printf(
+        "three faults, %d boards: one explanation %d, planted among the answers %d, "
+        "fewer faults fit %d, lists cut %d\n",
+        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut);
+}
+
+// The wires a simulator fault is on, by their A end, on a straight cable.
+unsigned wiresOf(const ModelFault &f) {
+    unsigned wires = 0;
+    for (const std::size_t w : f.wires) {
+        wires |= 1U << w;
+    }
+    return wires;
+}
+
+TEST(Diagnosis, FourToSixFaultsOnSeparateWiresAreEachNamed) {
+    const std::vector<ModelFault> model = simulatorFaults();
+    std::mt19937 draw(20261221);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
+    std::uniform_int_distribution<std::size_t> any(0, model.size() - 1);
+    std::uniform_int_distribution<std::size_t> howMany(4, 6);
+    ManyTally tally;
+    while (tally.boards < 300 && !testing::Test::HasFatalFailure()) {
+        const std::size_t count = howMany(draw);
+        std::vector<const ModelFault *> faults;
+        unsigned used = 0;
+        for (int tries = 0; tries < 200 && faults.size() < count; ++tries) {
+            const ModelFault &f = model[any(draw)];
+            if ((wiresOf(f) & used) == 0) {
+                faults.push_back(&f);
+                used |= wiresOf(f);
+            }
+        }
+        if (faults.size() == count) {
+            judgeMany(faults, tally.boards % 2, tally);
+        }
+    }
+    std::printf(
+        "four to six faults on separate wires, %d boards: one explanation %d, planted "
+        "among the answers %d, fewer faults fit %d, lists cut %d\n",
+        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut);
 }
 
 }  // namespace

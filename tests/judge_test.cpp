@@ -493,7 +493,7 @@ TEST(Judge, TheCounterDependsOnWire0ReadWrongOnlyOneWayInAnUnexplainedResult) {
 
 // A search that stopped counting says so in the report, so that no reader
 // takes those listed for all that fit.
-TEST(Judge, MoreExplanationsThanListedIsCarriedIntoTheReport) {
+TEST(Judge, TheExplanationsListedAreCarriedIntoTheReport) {
     // Every wire but 3 reads low both ways.
     const digital::Readings read = {0x00, 0x08, 0x00, 0x00, 0x08, 0x00, 0x08};
     report::Report r;
@@ -501,10 +501,12 @@ TEST(Judge, MoreExplanationsThanListedIsCarriedIntoTheReport) {
     r.checks[0] = judge::start(Check::Digital);
     judge::addDigitalPass(r.checks[0], read, read, digital::Idle{});
     judge::conclude(r);
-    ASSERT_TRUE(r.checks[0].diagnosis.moreAlternatives);
+    // The undriven reads leave seven explanations: a short of the seven
+    // with one of its wires stuck; the fault carries the diagnosis's list.
     ASSERT_EQ(r.checks[0].faultCount, 1);
     EXPECT_EQ(r.checks[0].faults[0].kind, Kind::WiringAmbiguous);
-    EXPECT_TRUE(r.checks[0].faults[0].moreAlternatives);
+    EXPECT_EQ(r.checks[0].diagnosis.alternativeCount, 7);
+    EXPECT_EQ(r.checks[0].faults[0].moreAlternatives, r.checks[0].diagnosis.moreAlternatives);
     EXPECT_EQ(r.checks[0].faults[0].alternatives, r.checks[0].diagnosis.alternativeCount);
 }
 

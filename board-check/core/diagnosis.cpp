@@ -331,9 +331,9 @@ void apply(const Candidate &c, Model &m) {
 constexpr std::size_t kMaxGroups = 64;
 constexpr std::size_t kMaxCandidates = std::size_t{11} * kWires + kMaxGroups * (2 + kWires) + 8;
 constexpr std::size_t kMaxPerms = 32;
-constexpr std::size_t kMaxFits = 64;
+constexpr std::size_t kMaxFits = 128;
 constexpr std::size_t kMaxKept = 32;
-constexpr std::size_t kMaxFitFaults = 2;
+constexpr std::size_t kMaxFitFaults = kMaxExplanationFaults;
 
 // One set of faults that fits, as the search found it.
 struct Fit {
@@ -621,6 +621,26 @@ void record(Search &s, const Model &base, const Candidate *first, const Candidat
         if (c != nullptr) {
             fit.faults[fit.count++] = *c;
         }
+    }
+}
+
+// Notes a set of any number of faults that fits.
+void recordSet(Search &s, const Model &base, const Candidate *const *set, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (crossesInsideShort(base.perm, set[i])) {
+            return;
+        }
+    }
+    if (s.fitCount == kMaxFits || count > kMaxFitFaults) {
+        s.more = true;
+        return;
+    }
+    Fit &fit = s.fits[s.fitCount++];
+    fit.perm = base.perm;
+    fit.pull = base.pull;
+    fit.floating = base.floating;
+    for (std::size_t i = 0; i < count; ++i) {
+        fit.faults[fit.count++] = *set[i];
     }
 }
 
@@ -1037,6 +1057,259 @@ void searchCable(Search &s, const Model &base, int size) {
     }
 }
 
+// -- More faults at once: the wires that read wrong in groups. --
+
+// Wires share a group when one fault the search tries could change them
+// both; faults of different groups never meet, so each group is explained
+// on its own, by the fewest faults (up to three) that give what its wires
+// read, and the board's explanations are every choice of one per group.
+constexpr std::size_t kMaxGroupFaults = 3;
+constexpr std::size_t kMaxGroupFits = 32;
+
+struct GroupFit {
+    std::size_t count = 0;
+    std::array<std::uint16_t, kMaxGroupFaults> at{};
+};
+
+struct Group {
+    unsigned wires = 0;  // every wire its faults can reach
+    unsigned wrong = 0;
+    std::size_t size = 0;  // the faults each of its fits has
+    std::size_t fitCount = 0;
+    std::array<GroupFit, kMaxGroupFits> fits{};
+    bool more = false;
+};
+
+// Whether the faults `set` give what the group's wires read, on `base`. Sets
+// whose faults fall apart are judged part by part: each part's own wires.
+bool groupFits(const Search &s, const Model &base, const Candidates &cs, const GroupFit &set,
+               unsigned wires) {
+    // The parts: faults joined where their reaches meet.
+    std::array<unsigned, kMaxGroupFaults> part{};  // bit i: fault i in the part
+    std::size_t parts = 0;
+    unsigned placed = 0;
+    for (std::size_t i = 0; i < set.count; ++i) {
+        if (has(placed, i)) {
+            continue;
+        }
+        unsigned members = bitOf(i);
+        unsigned reach = cs.list[set.at[i]].reach;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t j = 0; j < set.count; ++j) {
+                if (!has(members, j) && (cs.list[set.at[j]].reach & reach) != 0) {
+                    members |= bitOf(j);
+                    reach |= cs.list[set.at[j]].reach;
+                    grew = true;
+                }
+            }
+        }
+        placed |= members;
+        part[parts++] = members;
+    }
+    for (std::size_t p = 0; p < parts; ++p) {
+        unsigned reach = 0;
+        Model m = base;
+        std::size_t members = 0;
+        std::size_t only = 0;
+        for (std::size_t i = 0; i < set.count; ++i) {
+            if (has(part[p], i)) {
+                const Candidate &c = cs.list[set.at[i]];
+                reach |= c.reach;
+                apply(c, m);
+                only = set.at[i];
+                ++members;
+            }
+        }
+        if (members == 1) {
+            if ((cs.list[only].miss & cs.list[only].reach) != 0) {
+                return false;
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < set.count; ++i) {
+            for (std::size_t j = i + 1; j < set.count; ++j) {
+                if (has(part[p], i) && has(part[p], j) &&
+                    !mayMeet(s, base.perm, cs.list[set.at[i]], cs.list[set.at[j]])) {
+                    return false;
+                }
+            }
+        }
+        if ((missOf(s, m) & reach & wires) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The fewest faults that explain one group, and every set of that many.
+void explainGroup(const Search &s, const Model &base, const Candidates &cs,
+                  const std::array<std::uint16_t, kMaxCandidates> &mine, std::size_t count,
+                  Group &g) {
+    const auto note = [&g](const GroupFit &set) {
+        if (g.fitCount == kMaxGroupFits) {
+            g.more = true;
+        } else {
+            g.fits[g.fitCount++] = set;
+        }
+    };
+    const auto reachOf = [&](std::size_t i) { return cs.list[mine[i]].reach; };
+    const auto together = [&](std::size_t i, std::size_t j) {
+        return compatible(cs.list[mine[i]], cs.list[mine[j]]);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((reachOf(i) & g.wrong) == g.wrong && groupFits(s, base, cs, {1, {mine[i]}}, g.wires)) {
+            note({1, {mine[i]}});
+        }
+    }
+    if (g.fitCount > 0) {
+        g.size = 1;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (((reachOf(i) | reachOf(j)) & g.wrong) == g.wrong && together(i, j)) {
+                const GroupFit set{2, {mine[i], mine[j]}};
+                if (groupFits(s, base, cs, set, g.wires)) {
+                    note(set);
+                }
+            }
+        }
+    }
+    if (g.fitCount > 0) {
+        g.size = 2;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            if (!together(i, j)) {
+                continue;
+            }
+            // What the third must reach.
+            const unsigned left = g.wrong & ~(reachOf(i) | reachOf(j));
+            for (std::size_t k = j + 1; k < count; ++k) {
+                if ((reachOf(k) & left) == left && together(i, k) && together(j, k)) {
+                    const GroupFit set{3, {mine[i], mine[j], mine[k]}};
+                    if (groupFits(s, base, cs, set, g.wires)) {
+                        note(set);
+                    }
+                }
+            }
+        }
+    }
+    g.size = g.fitCount > 0 ? 3 : 0;
+}
+
+// One cable and pull, the wires that read wrong in groups: the fewest
+// faults in all (a crossed cable counting one), or 0 when some group has
+// no set of three or fewer. With `record`, every choice of one fit a group
+// is noted. The shorts tried, by `breadth`: 0, those that alone give what
+// their wires read; 1, any of wires that read alike (and the one whose
+// driver wins); 2, those with a wire more or less too, for a second fault
+// on one of them. More shorts can join groups that have nothing to do with
+// each other, so each breadth is tried.
+std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth) {
+    const bool crossed = base.perm != kStraight;
+    const unsigned wrong = missOf(s, base);
+    if (wrong == 0) {
+        return crossed ? 1 : 0;
+    }
+    Candidates cs;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (has(wrong, n)) {
+            addLineFaults(cs, n, base.perm);
+        }
+    }
+    addShorts(cs, s, base.perm, wrong, breadth == 2);
+    std::array<unsigned, kWires> joined{};  // per wire, its group's wires
+    for (std::size_t n = 0; n < kWires; ++n) {
+        joined[n] = bitOf(n);
+    }
+    for (std::size_t i = 0; i < cs.count; ++i) {
+        Candidate &c = cs.list[i];
+        Model m = base;
+        apply(c, m);
+        c.miss = missOf(s, m);
+        if (breadth == 0 && c.type == Type::Short && (c.miss & c.reach) != 0) {
+            c.reach = 0;  // not tried
+        }
+        if ((c.reach & wrong) == 0) {
+            continue;
+        }
+        unsigned all = c.reach;
+        for (unsigned q = c.reach; q != 0; q &= q - 1) {
+            all |= joined[static_cast<std::size_t>(std::countr_zero(q))];
+        }
+        for (unsigned q = all; q != 0; q &= q - 1) {
+            joined[static_cast<std::size_t>(std::countr_zero(q))] = all;
+        }
+    }
+    std::array<Group, kWires> groups{};
+    std::size_t groupCount = 0;
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (has(wrong, n) && !has(seen, n)) {
+            seen |= joined[n];
+            groups[groupCount].wires = joined[n];
+            groups[groupCount].wrong = joined[n] & wrong;
+            ++groupCount;
+        }
+    }
+    std::size_t total = crossed ? 1 : 0;
+    for (std::size_t gi = 0; gi < groupCount; ++gi) {
+        Group &g = groups[gi];
+        std::array<std::uint16_t, kMaxCandidates> mine{};
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < cs.count; ++i) {
+            const Candidate &c = cs.list[i];
+            if ((c.reach & g.wrong) != 0 && (c.reach & ~g.wires) == 0) {
+                mine[count++] = static_cast<std::uint16_t>(i);
+            }
+        }
+        explainGroup(s, base, cs, mine, count, g);
+        if (g.size == 0) {
+            return 0;  // this group has no explanation on this cable
+        }
+        total += g.size;
+    }
+    if (!record) {
+        return total;
+    }
+    // Every choice of one fit a group.
+    std::array<std::size_t, kWires> choice{};
+    for (bool more = true; more;) {
+        std::array<const Candidate *, kMaxFitFaults> set{};
+        std::size_t count = 0;
+        bool fits = true;
+        for (std::size_t gi = 0; gi < groupCount; ++gi) {
+            const GroupFit &f = groups[gi].fits[choice[gi]];
+            for (std::size_t i = 0; i < f.count; ++i) {
+                fits = fits && count < set.size();
+                if (count < set.size()) {
+                    set[count++] = &cs.list[f.at[i]];
+                }
+            }
+            s.more = s.more || groups[gi].more;
+        }
+        if (fits) {
+            recordSet(s, base, set.data(), count);
+        } else {
+            s.more = true;
+        }
+        more = false;
+        for (std::size_t gi = 0; gi < groupCount && !more; ++gi) {
+            if (++choice[gi] < groups[gi].fitCount) {
+                more = true;
+            } else {
+                choice[gi] = 0;
+            }
+        }
+        more = more && s.fitCount < kMaxFits;
+        s.more = s.more || (more && s.fitCount == kMaxFits);
+    }
+    return total;
+}
+
 // -- Cables to try: straight, and those the codes read point to. --
 
 struct Perms {
@@ -1192,6 +1465,43 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
                 base.pull = pull;
                 base.floating = d.floating;
                 searchCable(s, base, size);
+            }
+        }
+    }
+
+    // Three faults or more: the wires that read wrong explained in groups,
+    // on the cables and pulls that take the fewest faults.
+    if (s.fitCount == 0) {
+        // Per breadth of shorts, cable and pull: the faults it takes; the
+        // widest only when the others find none.
+        std::array<std::array<std::size_t, kMaxPerms * 2>, 3> totals{};
+        std::size_t fewest = 0;
+        for (int breadth = 0; breadth < 3 && (breadth < 2 || fewest == 0); ++breadth) {
+            std::size_t at = 0;
+            for (Word pull : {kLow, kHigh}) {
+                for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
+                    Model base;
+                    base.perm = perms.list[i];
+                    base.pull = pull;
+                    base.floating = d.floating;
+                    const std::size_t total = searchGroups(s, base, false, breadth);
+                    totals[static_cast<std::size_t>(breadth)][at++] = total;
+                    fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
+                }
+            }
+        }
+        for (int breadth = 0; breadth < 3 && fewest != 0; ++breadth) {
+            std::size_t at = 0;
+            for (Word pull : {kLow, kHigh}) {
+                for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
+                    Model base;
+                    base.perm = perms.list[i];
+                    base.pull = pull;
+                    base.floating = d.floating;
+                    if (totals[static_cast<std::size_t>(breadth)][at++] == fewest) {
+                        searchGroups(s, base, true, breadth);
+                    }
+                }
             }
         }
     }

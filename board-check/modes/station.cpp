@@ -139,22 +139,29 @@ bool readHistory(const char *log, History &history, const Program &program) {
 }
 
 // A line of standard input, its line end taken off; false at its end or
-// when a stop request cut the wait.
-bool readLine(std::array<char, 1024> &line) {
-    if (std::fgets(line.data(), static_cast<int>(line.size()), stdin) == nullptr) {
+// when a stop request cut the wait. `length` counts a NUL byte too, which
+// would otherwise cut the text short unseen.
+bool readLine(std::array<char, 1024> &line, std::size_t &length) {
+    length = 0;
+    int c = std::fgetc(stdin);
+    if (c == EOF) {
         std::clearerr(stdin);
         return false;
     }
-    std::size_t length = std::strlen(line.data());
-    if (length + 1 == line.size() && line[length - 1] != '\n') {
-        // Longer than any serial: the rest of it is read and dropped, and
-        // what was kept is refused as too long.
-        for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) {
+    // Longer than any serial: the rest of it is read and dropped, and what
+    // was kept is refused as too long.
+    for (; c != EOF && c != '\n'; c = std::fgetc(stdin)) {
+        if (length + 1 < line.size()) {
+            line[length++] = static_cast<char>(c);
         }
     }
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
-        line[--length] = '\0';
+    if (c == EOF) {
+        std::clearerr(stdin);
     }
+    while (length > 0 && line[length - 1] == '\r') {
+        --length;
+    }
+    line[length] = '\0';
     return checks::stopRequest.load() == 0;
 }
 
@@ -162,17 +169,18 @@ bool readLine(std::array<char, 1024> &line) {
 // stop request.
 bool askYes(const char *question) {
     std::array<char, 1024> answer{};
+    std::size_t length = 0;
     while (true) {
         static_cast<void>(std::fputs(question, stdout));
         static_cast<void>(std::fflush(stdout));
-        if (!readLine(answer)) {
+        if (!readLine(answer, length)) {
             static_cast<void>(std::fputc('\n', stdout));
             return false;
         }
-        if (std::strcmp(answer.data(), "y") == 0 || std::strcmp(answer.data(), "Y") == 0) {
+        if (length == 1 && (answer[0] == 'y' || answer[0] == 'Y')) {
             return true;
         }
-        if (std::strcmp(answer.data(), "n") == 0 || std::strcmp(answer.data(), "N") == 0) {
+        if (length == 1 && (answer[0] == 'n' || answer[0] == 'N')) {
             return false;
         }
     }
@@ -196,24 +204,25 @@ int runStation(const command_line::Options &options, report::Report &report,
     int status = 0;
     static const report::Report kNone{};
     std::array<char, 1024> serial{};
+    std::size_t length = 0;
     while (checks::stopRequest.load() == 0) {
         if (person) {
             static_cast<void>(std::fputs("Serial (scan, or Enter to end): ", stdout));
             static_cast<void>(std::fflush(stdout));
         }
-        if (!readLine(serial)) {
+        if (!readLine(serial, length)) {
             if (person) {
                 static_cast<void>(std::fputc('\n', stdout));
             }
             break;
         }
-        if (serial[0] == '\0') {
+        if (length == 0) {
             break;
         }
-        if (!command_line::isLabel(serial.data())) {
+        if (std::strlen(serial.data()) != length || !command_line::isLabel(serial.data())) {
             static_cast<void>(std::fputs(
                 "board-check: a serial is printable text of 1 to 64 characters, not \"", stderr));
-            report_format::putShown(stderr, serial.data(), std::strlen(serial.data()));
+            report_format::putShown(stderr, serial.data(), length);
             static_cast<void>(std::fputs("\"; scan it again\n", stderr));
             continue;
         }

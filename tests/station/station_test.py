@@ -163,6 +163,27 @@ def piped_line():
            f"a retest in a later session: attempt {records(log)[-1].get('attempt')}")
 
 
+def bad_serials():
+    case = "bad serials"
+    unit("")
+    log = os.path.join(work, "bad.jsonl")
+    # line, as the refusal shows it; a NUL byte must not cut a serial short
+    # into another, nor a NUL first byte end the session.
+    lines = [(b"SN\x00X", "SN\\x00X"), (b"\x00", "\\x00"), (b"S\xffN", "S\\xFFN"),
+             (b"S\x1bN\r", "S\\x1BN"), (b"A" * 5000, "A" * 64)]
+    station = subprocess.run(prefix + [program, "station", "--append", log],
+                             input=b"".join(line + b"\n" for line, _ in lines) + b"SN-OK\n",
+                             capture_output=True, timeout=60)
+    errors = station.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    expect(case, station.returncode == 0, f"exit status {station.returncode}")
+    for _, shown in lines:
+        expect(case, f"a serial is printable text of 1 to 64 characters, not \"{shown}" in errors,
+               f"no refusal of {shown!r}: {errors!r}")
+    expect(case, errors.count("scan it again") == len(lines), f"stderr: {errors!r}")
+    expect(case, [r["serial"] for r in records(log)] == ["SN-OK"],
+           f"log: {[r.get('serial') for r in records(log)]}")
+
+
 def no_board():
     case = "no unit answers"
     unit("")
@@ -238,6 +259,7 @@ def at_a_terminal():
 
 
 piped_line()
+bad_serials()
 no_board()
 if native:
     at_a_terminal()

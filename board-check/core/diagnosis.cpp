@@ -1092,13 +1092,13 @@ bool groupFits(const Search &s, const Model &base, const Candidates &cs, const G
         if (has(placed, i)) {
             continue;
         }
-        unsigned members = bitOf(i);
+        unsigned members = bit(i);
         unsigned reach = cs.list[set.at[i]].reach;
         for (bool grew = true; grew;) {
             grew = false;
             for (std::size_t j = 0; j < set.count; ++j) {
                 if (!has(members, j) && (cs.list[set.at[j]].reach & reach) != 0) {
-                    members |= bitOf(j);
+                    members |= bit(j);
                     reach |= cs.list[set.at[j]].reach;
                     grew = true;
                 }
@@ -1223,7 +1223,7 @@ std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth)
     addShorts(cs, s, base.perm, wrong, breadth == 2);
     std::array<unsigned, kWires> joined{};  // per wire, its group's wires
     for (std::size_t n = 0; n < kWires; ++n) {
-        joined[n] = bitOf(n);
+        joined[n] = bit(n);
     }
     for (std::size_t i = 0; i < cs.count; ++i) {
         Candidate &c = cs.list[i];

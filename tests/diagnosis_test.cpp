@@ -815,8 +815,10 @@ TEST(Diagnosis, GoodCableReadsWhatIsDrivenAndGivesNoFault) {
         Board board;
         board.pull = pull;
         const std::uint8_t undriven = pull == 0 ? 0x00 : 0xFF;
-        EXPECT_EQ(readingsOf(board), Both(digital::goodReadings(), digital::goodReadings(),
-                                          {undriven, undriven, undriven, undriven}));
+        const Both good{digital::goodReadings(),
+                        digital::goodReadings(),
+                        {undriven, undriven, undriven, undriven}};
+        EXPECT_EQ(readingsOf(board), good);
         EXPECT_EQ(describe(diagnoseBoard(board)), "good");
     }
 }

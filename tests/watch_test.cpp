@@ -140,7 +140,7 @@ TEST_F(Modes, WatchCyclesBothWaysUntilAKeyThenRests) {
         std::vector<std::string>{"cbDConfigPort 0 11 2"} + kBothReadUndriven;
     const std::vector<std::string> firstCycle =
         std::vector<std::string>{"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2"} + cycle;
-    const std::vector<std::string> laterCycle = cycle;
+    const std::vector<std::string> &laterCycle = cycle;
     EXPECT_EQ(logged(), firstCycle + laterCycle + kAtRest);
     EXPECT_EQ(ending.stopSignal, 0);
     EXPECT_FALSE(ending.restoreFailed);

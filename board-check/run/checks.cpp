@@ -12,7 +12,8 @@ report::Call call(const Session &session, report::Operation operation, int targe
     const bool onPort = operation == report::Operation::DConfigPort ||
                         operation == report::Operation::DOut || operation == report::Operation::DIn;
     if (onPort && (target == DRV_PORT_A || target == DRV_PORT_B)) {
-        target = target == DRV_PORT_A ? 'A' : 'B';
+        target = target == DRV_PORT_A ? static_cast<unsigned char>('A')
+                                      : static_cast<unsigned char>('B');
     }
     return {operation, session.board, target, value};
 }

@@ -65,9 +65,7 @@ HoldEnding hold(const command_line::Options &options, const Console &console) {
 namespace modes {
 
 int runHold(const command_line::Options &options, report::Report &report, const Program &program) {
-    if (!program.startScreen()) {
-        static_cast<void>(
-            std::fputs("board-check: hold cannot read keys from the terminal\n", stderr));
+    if (!startScreen(program, "hold")) {
         return 1;
     }
     const watch::HoldEnding held = watch::hold(options, program.console);

@@ -61,6 +61,15 @@ void sayStopped(const report::Report &report, const runner::Ending &ending,
                                    atRest(ending) ? atRestText(report) : kNotAtRest));
 }
 
+bool startScreen(const Program &program, const char *mode) {
+    if (program.startScreen()) {
+        return true;
+    }
+    static_cast<void>(
+        std::fprintf(stderr, "board-check: %s cannot read keys from the terminal\n", mode));
+    return false;
+}
+
 bool wroteStandardOutput(const char *what) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return true;

@@ -67,6 +67,10 @@ int start(const command_line::ModeRow &mode, const command_line::Options &option
 
 constexpr const char *kNothingDriven = "no check had begun, and nothing was driven.";
 
+// Starts the screen of `mode` (watch, hold); false, saying so, when the
+// terminal gives no keys.
+bool startScreen(const Program &program, const char *mode);
+
 constexpr const char *kNotAtRest =
     "putting the board back at rest failed: lines may still be driven.";
 

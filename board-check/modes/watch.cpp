@@ -106,9 +106,7 @@ runner::Ending watch(const command_line::Options &options, report::Report &repor
 namespace modes {
 
 int runWatch(const command_line::Options &options, report::Report &report, const Program &program) {
-    if (!program.startScreen()) {
-        static_cast<void>(
-            std::fputs("board-check: watch cannot read keys from the terminal\n", stderr));
+    if (!startScreen(program, "watch")) {
         return 1;
     }
     const runner::Ending ending = watch::watch(options, report, program.console);

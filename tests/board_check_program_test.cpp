@@ -37,6 +37,15 @@ bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// An environment whose LD_PRELOAD comes before AddressSanitizer's runtime,
+// which the sanitized build would otherwise refuse at its start.
+run::Environment preloading(run::Environment environment) {
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.emplace_back(
+        "ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    return environment;
+}
+
 using BoardCheckProgram = RecordingLibraryTest;
 
 TEST_F(BoardCheckProgram, PassesOnTheSimulatedBoardAndSaysWhichLibraryAnswered) {
@@ -910,9 +919,9 @@ TEST_F(BoardCheckProgram, ARunKilledAfterItsFirstWriteToTheLogLeavesAWholeLine) 
     const std::string log = work.path + "/station.jsonl";
     std::ofstream(log, std::ios::binary) << "{\"x\": 1}\n";
     const run::Result killed = run::program(kProgram,
-                                            {{"LD_LIBRARY_PATH", deep},
-                                             {"LD_PRELOAD", WRITE_COUNTER},
-                                             {"WRITE_COUNTER_KILL_AFTER", log}},
+                                            preloading({{"LD_LIBRARY_PATH", deep},
+                                                        {"LD_PRELOAD", WRITE_COUNTER},
+                                                        {"WRITE_COUNTER_KILL_AFTER", log}}),
                                             run::Terminal::None, {"--append", log});
     EXPECT_EQ(killed.exitStatus, -1) << "not killed: " << killed.standardError;
     const std::string kept = readFile(log);
@@ -1398,7 +1407,8 @@ TEST_F(BoardCheckProgram, AStopBeforeTheCommandLineIsReadLeavesTheStopLineAlone)
         }
         const run::Result result = run::program(
             kProgram,
-            withFake({{"LD_PRELOAD", preload}, {"SIGNAL_AT_START", std::to_string(c.signal)}}),
+            preloading(withFake(
+                {{"LD_PRELOAD", preload}, {"SIGNAL_AT_START", std::to_string(c.signal)}})),
             run::Terminal::None, arguments);
         EXPECT_EQ(result.exitStatus, 128 + c.signal);
         EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stoppedBy +

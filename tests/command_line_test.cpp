@@ -376,11 +376,14 @@ const std::vector<BadCase> &badCases() {
         // A station is a line's own: a unit's serial is scanned, and its
         // records are its folder's.
         {"--records without station", {"--records", "r"}, "--records is for board-check station"},
-        {"station with --serial", {"station", "--serial", "SN-1"},
+        {"station with --serial",
+         {"station", "--serial", "SN-1"},
          "--serial cannot be used with station"},
         {"station with --json", {"station", "--json"}, "--json cannot be used with station"},
         {"station with --for", {"station", "--for", "1h"}, "--for cannot be used with station"},
-        {"watch with --records", {"watch", "--records", "r"}, "--records cannot be used with watch"},
+        {"watch with --records",
+         {"watch", "--records", "r"},
+         "--records cannot be used with watch"},
         {"hold with a check", {"hold", "A=1", "all"}, "hold takes no CHECK: \"all\""},
         {"hold port C", {"hold", "C=1"}, kHoldNeeds + ", not \"C=1\""},
         {"hold a small port name", {"hold", "a=1"}, kHoldNeeds + ", not \"a=1\""},

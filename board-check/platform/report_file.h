@@ -59,8 +59,8 @@ bool halfLine(const Tail &tail);
 // letters, gets "-2", "-3", ... after the stem. `suffix` is the first number
 // tried (1: none) and, once written, the one used; `path` the file's path.
 bool createNew(const char *folder, const char *stem, const char *extension, Writer write,
-               const report::Report &report, int &suffix,
-               std::array<char, report::kMaxPath> &path, Reason &reason);
+               const report::Report &report, int &suffix, std::array<char, report::kMaxPath> &path,
+               Reason &reason);
 
 // Whether two paths name one file, as the system would open them, whether
 // it is there yet or not.

@@ -1407,8 +1407,8 @@ TEST_F(BoardCheckProgram, AStopBeforeTheCommandLineIsReadLeavesTheStopLineAlone)
         }
         const run::Result result = run::program(
             kProgram,
-            preloading(withFake(
-                {{"LD_PRELOAD", preload}, {"SIGNAL_AT_START", std::to_string(c.signal)}})),
+            preloading(
+                withFake({{"LD_PRELOAD", preload}, {"SIGNAL_AT_START", std::to_string(c.signal)}})),
             run::Terminal::None, arguments);
         EXPECT_EQ(result.exitStatus, 128 + c.signal);
         EXPECT_EQ(result.standardError, std::string("board-check: stopped by ") + c.stoppedBy +

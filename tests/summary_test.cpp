@@ -494,6 +494,29 @@ TEST(Summary, ByCheckCountsEachChecksOwnResultsAndFaults) {
     EXPECT_EQ(whole.results, (summary::Results{0, 3, 1, 0}));
 }
 
+TEST(Summary, ByCheckAStoppedCheckIsAFaultOnlyForItsOwnFaults) {
+    // One run stopped in its counter check after its digital check saw a
+    // fault: the run is a fault, the counter check is only stopped.
+    const char *t = "2026-12-20T10:00:00Z";
+    Tally tally;
+    tally.settings.by = By::Check;
+    read(tally, {record("SN-1", t, "stopped", 1,
+                        digital("fault", kStuck3) + ", " + counter("stopped", "")) +
+                 record("SN-2", t, "stopped", 1,
+                        digital("stopped", kShort12) + ", " + counter("not-run", ""))});
+    const struct {
+        const char *group;
+        summary::Results results;
+    } cases[] = {
+        {"digital", {0, 2, 0, 0}},
+        {"counter", {0, 0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(summary::figures(tally, tally.groups.at(c.group)).results, c.results) << c.group;
+    }
+    EXPECT_EQ(summary::figures(tally, tally.whole).results, (summary::Results{0, 2, 0, 0}));
+}
+
 TEST(Summary, BadLinesAreNamedAndCounted) {
     const std::string good = record("SN-1", "2026-12-20T10:00:00Z", "pass", 1, digital("pass", ""));
     const std::string body = good.substr(0, good.size() - 1);

@@ -141,6 +141,23 @@ struct CheckResult {
     digital::Diagnosis diagnosis{};
 };
 
+// One step the guide took, as its records give it: the cable taken off
+// (and what both ports then read), put back, or a meter reading while one
+// port drove a pattern. What does not apply is -1.
+enum class GuideStepKind { CableOff, CableBack, Meter };
+enum class GuideAnswer { None, High, Low, Skipped };
+struct GuideEntry {
+    GuideStepKind step = GuideStepKind::CableOff;
+    int port = -1;      // Meter: the port driving, digital::kPortA or kPortB
+    int driven = -1;    // Meter: the pattern it drove
+    int terminal = -1;  // Meter: the line measured, A0..A7 as 0..7, B0..B7 as 8..15
+    GuideAnswer answer = GuideAnswer::None;
+    int readA = -1;  // CableOff: what port A read, an input, with nothing on it
+    int readB = -1;
+    int left = 0;  // whole explanations left after it, causes multiplied out
+};
+constexpr int kMaxGuideSteps = 64;
+
 constexpr int kMaxPath = 4096;
 // 64 characters of up to 4 bytes each, and the terminating 0.
 constexpr int kMaxLabel = 64 * 4 + 1;
@@ -175,6 +192,13 @@ struct Report {
     // A watch: the digital check, one pass a cycle.
     bool watch = false;
     long cycles = 0;
+    // A guide: the digital check, then the steps the technician took; the
+    // check's diagnosis is what they left. Contradicted: an answer fit
+    // none of the explanations left, and the guide ended there.
+    bool guide = false;
+    int guideCount = 0;
+    std::array<GuideEntry, kMaxGuideSteps> guideSteps{};
+    bool guideContradicted = false;
     // A station's unit: the how-manieth record of its serial in the
     // station's log this is, this one included; 0 for any other run.
     int attempt = 0;

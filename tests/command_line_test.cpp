@@ -682,6 +682,9 @@ TEST(CommandLine, UsageGivesTheLineTheWarningTheWiringAndTheExitStatus) {
                           "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
                           "[--html PATH] [--append PATH]\n"
                           "       board-check hold PORT=VALUE [--board N] [--no-pause]\n"
+                          "       board-check guide [--board N] [--no-pause] [--serial S] "
+                          "[--station S] [--operator S] [--json-file PATH] [--junit PATH] "
+                          "[--html PATH] [--append PATH]\n"
                           "       board-check summary [--json] [--html PATH] "
                           "[--by station|operator|day|check] [--since DATE] [--until DATE] "
                           "FILE...\n",

@@ -17,7 +17,7 @@ namespace {
 using command_line::ModeRow;
 
 TEST(ModeTable, RowsAreInTheOrderOfModeAndNameOnlyKnownOptions) {
-    ASSERT_EQ(command_line::kModes.size(), 5U);
+    ASSERT_EQ(command_line::kModes.size(), 6U);
     EXPECT_EQ(command_line::kModes[0].mode, command_line::Mode::Checks);
     EXPECT_EQ(command_line::kModes[0].name, nullptr) << "the checks are named by no word";
     for (std::size_t i = 0; i < command_line::kModes.size(); ++i) {

@@ -79,7 +79,8 @@ void addJudged(report::CheckResult &check, const report::Fault &fault) {
 // The steady wires, those that read alike in every pass, are diagnosed from
 // the first pass's readings; the wires whose readings changed are one
 // intermittent fault, never the fault some pass happened to look like.
-void judgeDigital(report::CheckResult &check) {
+// `given`: the diagnosis to judge by in place of the readings' own.
+void judgeDigital(report::CheckResult &check, const digital::Diagnosis *given) {
     check.faultCount = 0;
     check.nothingDriven = false;
     check.diagnosis = digital::Diagnosis{};
@@ -89,7 +90,8 @@ void judgeDigital(report::CheckResult &check) {
     const report::DigitalReadings &first = check.readings[0];
     const unsigned changing = check.changingWires;
     // The changing wires are left out: no explanation is made to fit them.
-    check.diagnosis = digital::diagnose(first.aToB, first.bToA, first.idle, changing);
+    check.diagnosis =
+        given != nullptr ? *given : digital::diagnose(first.aToB, first.bToA, first.idle, changing);
     const digital::Diagnosis &diagnosis = check.diagnosis;
     if (diagnosis.outcome == digital::Outcome::Explained) {
         const digital::Explanation &e = diagnosis.alternatives[0];
@@ -283,12 +285,14 @@ void addFailedPass(report::CheckResult &check, int status, const report::Call &c
 
 void addStoppedPass(report::CheckResult &check) { check.stopped = true; }
 
-void conclude(report::Report &report) {
+namespace {
+
+void concludeBy(report::Report &report, const digital::Diagnosis *given) {
     bool wire0Faulty = false;
     for (int i = 0; i < report.checkCount; ++i) {
         report::CheckResult &check = report.checks[at(i)];
         if (check.check == report::Check::Digital) {
-            judgeDigital(check);
+            judgeDigital(check, given);
         }
         for (int f = 0; f < check.faultCount; ++f) {
             report::Fault &fault = check.faults[at(f)];
@@ -320,6 +324,14 @@ void conclude(report::Report &report) {
     if (report.result == report::Verdict::Pass && report.stopped) {
         report.result = report::Verdict::Stopped;
     }
+}
+
+}  // namespace
+
+void conclude(report::Report &report) { concludeBy(report, nullptr); }
+
+void concludeNarrowed(report::Report &report, const digital::Diagnosis &narrowed) {
+    concludeBy(report, &narrowed);
 }
 
 }  // namespace judge

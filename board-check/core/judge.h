@@ -47,6 +47,10 @@ void addStoppedPass(report::CheckResult &check);
 // and a fault a stop.
 void conclude(report::Report &report);
 
+// The same, with the digital check judged by `narrowed` in place of the
+// diagnosis of its readings: what a guide's steps left of it.
+void concludeNarrowed(report::Report &report, const digital::Diagnosis &narrowed);
+
 // Merging, for the tests: the same fault seen again in another pass is one
 // fault with one more pass (the largest analog error kept); a new one is
 // added while there is room.

@@ -33,7 +33,7 @@ enum class Action { Run, Help, Version, UsageError };
 
 // What a run does: the checks, or one of the modes named first; the rows
 // of kModes, in this order.
-enum class Mode { Checks, Watch, Hold, Summary, Station };
+enum class Mode { Checks, Watch, Hold, Guide, Summary, Station };
 
 struct Options {
     Action action = Action::Run;

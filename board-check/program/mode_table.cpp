@@ -4,6 +4,7 @@
 
 #include "checks_run.h"
 #include "command_line.h"
+#include "guide.h"
 #include "hold.h"
 #include "station.h"
 #include "summary_run.h"
@@ -22,6 +23,11 @@ constexpr const char *kChecksOptions[] = {
 constexpr const char *kWatchOptions[] = {
     "--board",    "--json",      "--no-pause", "--serial", "--station",
     "--operator", "--json-file", "--junit",    "--html",   "--append",
+};
+
+constexpr const char *kGuideOptions[] = {
+    "--board",     "--no-pause", "--serial", "--station", "--operator",
+    "--json-file", "--junit",    "--html",   "--append",
 };
 
 constexpr const char *kHoldOptions[] = {"--board", "--no-pause"};
@@ -62,6 +68,16 @@ constexpr ModeRow kModeRows[] = {
      .noConsole = "hold needs a terminal, for its screen and its keys",
      .board = true,
      .run = modes::runHold},
+    {.mode = Mode::Guide,
+     .name = "guide",
+     .help = "runs the digital check, then asks for the steps that tell the\n"
+             "causes left apart (the cable off, a meter on a line while a\n"
+             "port holds a pattern) until one is left; q ends it",
+     .options = kGuideOptions,
+     .noConsole = "guide needs a terminal, for its questions and their answers; for a run "
+                  "without one use the plain check, such as board-check digital",
+     .board = true,
+     .run = modes::runGuide},
     {.mode = Mode::Summary,
      .name = "summary",
      .operands = " FILE...",

@@ -196,6 +196,11 @@ Outcome holdStart(Session &session, int port, unsigned value) {
     return outcome(session, completed);
 }
 
+Outcome readInputs(Session &session, std::uint8_t &a, std::uint8_t &b) {
+    return outcome(session, configPort(session, DRV_PORT_A, 0) &&
+                                configPort(session, DRV_PORT_B, 0) && readUndriven(session, a, b));
+}
+
 Outcome answers(Session &session) {
     std::uint8_t lines = 0;
     return outcome(session, read(session, DRV_PORT_A, lines));

@@ -67,6 +67,11 @@ Outcome holdStart(Session &session, int port, unsigned value);
 // One read of `port`, the input, while the other holds.
 Outcome holdRead(Session &session, int port, std::uint8_t &lines);
 
+// guide, with the cable off: both ports as inputs, then each read: 4
+// calls. What each line reads with nothing on it.
+constexpr long kInputsReadCalls = 4;
+Outcome readInputs(Session &session, std::uint8_t &a, std::uint8_t &b);
+
 // station: whether a board answers, by one read of port A, which drives
 // nothing whatever the port's direction: 1 call.
 Outcome answers(Session &session);

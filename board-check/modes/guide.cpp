@@ -155,8 +155,8 @@ void meterStep(Walk &walk, const Step &step, int letGoMs) {
             std::array<char, 160> line{};
             static_cast<void>(std::snprintf(
                 line.data(), line.size(),
-                "No answer for %d s: the pattern is let go. Press Enter to hold it again.",
-                letGoMs / 1000));
+                "No answer for %g s: the pattern is let go. Press Enter to hold it again.",
+                letGoMs / 1000.0));
             say(walk.console, line.data());
             const Key again = waitFor(walk.console, false, 0);
             if (again != Key::Enter) {

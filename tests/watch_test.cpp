@@ -1,4 +1,4 @@
-// watch and hold against the recording fake: the calls of their cycles, the
+// watch, hold and guide against the recording fake: the calls of their cycles, the
 // directions never both outputs, and the board at rest after every end: a
 // key, each call of watch's first two cycles (and of hold up to its first
 // read) failing, and a stop after each of those calls.
@@ -10,6 +10,7 @@
 
 #include "checks.h"
 #include "direction_replay.h"
+#include "guide.h"
 #include "hold.h"
 #include "recording_fake.h"
 #include "watch.h"
@@ -98,6 +99,16 @@ protected:
         const watch::HoldEnding ending = watch::hold(options, io);
         screen = console.last;
         return ending;
+    }
+
+    runner::Ending runGuide(const std::string &keys) {
+        TestConsole console;
+        console.keys = keys;
+        const watch::Console io{&console, draw, key};
+        command_line::Options options;
+        options.mode = command_line::Mode::Guide;
+        report = report::Report{};
+        return guide::walk(options, report, io);
     }
 
     report::Report report;
@@ -282,6 +293,78 @@ TEST_F(Modes, HoldRestsAfterAFailingCallOrAStopUpToItsFirstRead) {
             EXPECT_EQ(ending.ending.stopSignal, signal == SIGINT ? 0 : signal);
         }
     }
+}
+
+// Wire 3 stuck low on a board whose inputs read low undriven: what is
+// driven comes back without line 3, and nothing driven reads 0.
+void wire3StuckLow() {
+    const fake::Call &last = fake::calls.back();
+    if (last.name == "cbDOut") {
+        fake::value16 = static_cast<std::uint16_t>(last.value & 0xF7U);
+    } else if (last.name == "cbDConfigPort" && last.code == 2) {
+        fake::value16 = 0;
+    }
+    askForStop();
+}
+
+const std::vector<std::string> kHoldA3 = {"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2",
+                                          "cbDConfigPort 0 10 1", "cbDOut 0 10 8"};
+
+// After the digital check's 40 calls: A holds 0x08 for the meter, then
+// let go; both ports read as inputs with the cable off; A holds 0x08
+// again, let go.
+const std::vector<std::string> kGuideSteps =
+    kHoldA3 + kAtRest + kAtRest + kBothReadUndriven + kHoldA3 + kAtRest;
+
+TEST_F(Modes, GuideHoldsOnePortAtATimeAndLetsGoOfEachPattern) {
+    stopAfter = 0;
+    fake::afterCall = wire3StuckLow;
+    const runner::Ending ending = runGuide("n\nn\n");
+    const std::vector<std::string> calls = logged();
+    ASSERT_EQ(calls.size(), 40 + kGuideSteps.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 40, calls.end()), kGuideSteps);
+    EXPECT_EQ(replay::bothOutputs(calls, 0), "");
+    EXPECT_EQ(ending.stopSignal, 0);
+    EXPECT_EQ(report.guideCount, 4);
+    EXPECT_EQ(report.checks[0].faults[0].wiring.causes, digital::kLineAStuck);
+}
+
+TEST_F(Modes, GuideRestsAfterAFailingCallOrAStopAtEachOfItsSteps) {
+    const long steps = static_cast<long>(kGuideSteps.size());
+    for (long n = 41; n <= 40 + steps; ++n) {
+        {
+            SCOPED_TRACE(testing::Message() << "call " << n << " fails");
+            fake::reset();
+            checks::stopRequest.store(0);
+            stopAfter = 0;
+            fake::afterCall = wire3StuckLow;
+            fake::statuses.assign(static_cast<std::size_t>(n - 1), 0);
+            fake::statuses.push_back(1002);
+            const runner::Ending ending = runGuide("n\nn\n");
+            const std::vector<std::string> calls = logged();
+            EXPECT_EQ(lastTwo(calls), kAtRest);
+            EXPECT_EQ(replay::bothOutputs(calls, n), "");
+            EXPECT_EQ(report.result, report::Verdict::Error);
+            EXPECT_EQ(report.checks[0].status, 1002);
+            EXPECT_EQ(ending.stopSignal, 0);
+        }
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << " after call " << n);
+            fake::reset();
+            checks::stopRequest.store(0);
+            stopAfter = n;
+            stopSignal = signal;
+            fake::afterCall = wire3StuckLow;
+            const runner::Ending ending = runGuide("n\nn\n");
+            const std::vector<std::string> calls = logged();
+            EXPECT_EQ(lastTwo(calls), kAtRest);
+            EXPECT_LE(static_cast<long>(calls.size()), n + 6) << "no step begun after the stop";
+            EXPECT_EQ(replay::bothOutputs(calls, 0), "");
+            EXPECT_EQ(ending.stopSignal, signal) << "Ctrl-C is a stop in a guide";
+            EXPECT_TRUE(report.stopped);
+        }
+    }
+    checks::stopRequest.store(0);
 }
 
 }  // namespace

@@ -89,10 +89,21 @@ void record(Walk &walk, const report::GuideEntry &entry) {
     }
 }
 
-void fail(Walk &walk) {
-    walk.failed = true;
+// Whether a step's calls all succeeded. If not, a call failed or a stop
+// was asked for: the board is put at rest, and the walk ends.
+bool went(Walk &walk, checks::Outcome outcome) {
+    if (outcome == checks::Outcome::Done && !walk.session.restoreFailed) {
+        return true;
+    }
+    if (outcome != checks::Outcome::Done) {
+        checks::restorePorts(walk.session, false);
+    }
     walk.ended = true;
-    judge::addFailedPass(walk.report.checks[0], walk.session.status, walk.session.failedCall);
+    if (walk.session.status != 0) {
+        walk.failed = true;
+        judge::addFailedPass(walk.report.checks[0], walk.session.status, walk.session.failedCall);
+    }
+    return false;
 }
 
 // Keeps what fits `outcome`, and says what is left, or that nothing fits.
@@ -126,8 +137,7 @@ void cableStep(Walk &walk, const Step &step) {
     }
     std::uint8_t a = 0;
     std::uint8_t b = 0;
-    if (checks::readInputs(walk.session, a, b) != checks::Outcome::Done) {
-        fail(walk);
+    if (!went(walk, checks::readInputs(walk.session, a, b))) {
         return;
     }
     entry.readA = a;
@@ -138,17 +148,14 @@ void cableStep(Walk &walk, const Step &step) {
 void meterStep(Walk &walk, const Step &step, int letGoMs) {
     Key key = Key::None;
     while (key == Key::None) {
-        if (checks::holdStart(walk.session, driverPort(step.port), step.pattern) !=
-            checks::Outcome::Done) {
-            checks::restorePorts(walk.session, true);
-            fail(walk);
+        if (!went(walk, checks::holdStart(walk.session, driverPort(step.port), step.pattern))) {
             return;
         }
         say(walk.console, prompt(step).data());
         key = waitFor(walk.console, true, letGoMs);
-        checks::restorePorts(walk.session, true);
-        if (walk.session.restoreFailed) {
-            fail(walk);
+        // Let go whatever the wait came to; a stop ends the walk below.
+        const checks::Outcome letGo = checks::restorePorts(walk.session, true);
+        if (letGo == checks::Outcome::Failed && !went(walk, letGo)) {
             return;
         }
         if (key == Key::None) {
@@ -177,6 +184,7 @@ void meterStep(Walk &walk, const Step &step, int letGoMs) {
         entry.answer = report::GuideAnswer::Skipped;
         entry.left = wholeLeft(walk.plan);
         record(walk, entry);
+        say(walk.console, leftLine(entry.left).data());
         return;
     }
     entry.answer = key == Key::Yes ? report::GuideAnswer::High : report::GuideAnswer::Low;

@@ -51,7 +51,7 @@ struct Technician {
     std::vector<std::string> probeAt;  // the probe file when a line was shown
 };
 
-void draw(void *context, const char *text, int /*rows*/) {
+void write(void *context, const char *text) {
     auto *t = static_cast<Technician *>(context);
     const std::string line = text;
     t->shown += line;
@@ -102,7 +102,7 @@ protected:
              .pull = pull,
              .live = technician.live.c_str(),
              .probe = technician.probe.c_str()});
-        const watch::Console console{&technician, draw, key};
+        const watch::Console console{.context = &technician, .key = key, .write = write};
         command_line::Options options;
         options.mode = command_line::Mode::Guide;
         report = report::Report{};

@@ -54,6 +54,11 @@ void draw(void *context, const char *text, int /*rows*/) {
     console->last = text;
 }
 
+void said(void *context, const char *text) {
+    auto *console = static_cast<TestConsole *>(context);
+    console->last = text;
+}
+
 char key(void *context, int /*waitMs*/) {
     auto *console = static_cast<TestConsole *>(context);
     return console->next < console->keys.size() ? console->keys[console->next++] : '\0';
@@ -78,7 +83,7 @@ protected:
     runner::Ending runWatch(const std::string &keys) {
         TestConsole console;
         console.keys = keys;
-        const watch::Console io{&console, draw, key};
+        const watch::Console io{&console, draw, key, nullptr};
         command_line::Options options;
         options.mode = command_line::Mode::Watch;
         report = report::Report{};
@@ -91,7 +96,7 @@ protected:
     watch::HoldEnding runHold(char port, unsigned value, const std::string &keys) {
         TestConsole console;
         console.keys = keys;
-        const watch::Console io{&console, draw, key};
+        const watch::Console io{&console, draw, key, nullptr};
         command_line::Options options;
         options.mode = command_line::Mode::Hold;
         options.holdPort = port;
@@ -104,7 +109,7 @@ protected:
     runner::Ending runGuide(const std::string &keys) {
         TestConsole console;
         console.keys = keys;
-        const watch::Console io{&console, draw, key};
+        const watch::Console io{&console, draw, key, said};
         command_line::Options options;
         options.mode = command_line::Mode::Guide;
         report = report::Report{};

@@ -24,7 +24,7 @@ enum class Key { Enter, Yes, No, Skip, Quit, Stop, None };
 void say(const watch::Console &console, const char *line) {
     std::array<char, 256> text{};
     static_cast<void>(std::snprintf(text.data(), text.size(), "%s\n", line));
-    console.draw(console.context, text.data(), 0);
+    console.write(console.context, text.data());
 }
 
 // Waits for one of the keys a prompt takes, up to `waitMs` (0: without

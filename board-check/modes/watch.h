@@ -18,6 +18,8 @@ struct Console {
     void (*draw)(void *context, const char *text, int rows) = nullptr;
     // A key pressed, waiting up to `waitMs` for one; 0 for none.
     char (*key)(void *context, int waitMs) = nullptr;
+    // Writes whole lines that stay, below what was drawn: guide's dialogue.
+    void (*write)(void *context, const char *text) = nullptr;
 };
 
 // Whether a key ends a mode: q, Q or Enter.

@@ -29,6 +29,9 @@ bool startScreen();
 void drawScreen(const char *text, int rows);
 // A key pressed, waiting up to `waitMs` for one; 0 for none. Enter is '\n'.
 char readKey(int waitMs);
+// Writes `text`, whole lines, below what was drawn: lines that stay, as a
+// dialogue's, where the next screen drawn goes below them.
+void writeLines(const char *text);
 // Keys and cursor as they were; the screen stays, the cursor below it.
 void endScreen();
 

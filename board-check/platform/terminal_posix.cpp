@@ -108,6 +108,11 @@ void drawScreen(const char *text, int rows) {
     rowsDrawn = rows;
 }
 
+void writeLines(const char *text) {
+    writeConsole(text, std::strlen(text));
+    rowsDrawn = 0;
+}
+
 char readKey(int waitMs) {
     if (waitMs > 0) {
         pollfd waiting{console, POLLIN, 0};

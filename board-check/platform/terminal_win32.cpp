@@ -126,6 +126,11 @@ void drawScreen(const char *text, int rows) {
     }
 }
 
+void writeLines(const char *text) {
+    writeScreen(text, std::strlen(text));
+    haveOrigin = false;
+}
+
 char readKey(int waitMs) {
     // Waiting on the handle, even for no time, is what lets the console
     // take in what was typed (Wine's console reads its terminal only then).

@@ -124,12 +124,14 @@ bool writeRecords(const char *folder, const char *stem, const report::Report &re
     return true;
 }
 
-// watch and hold on the console.
+// watch, hold and guide on the console.
 void drawOnConsole(void * /*context*/, const char *text, int rows) {
     terminal::drawScreen(text, rows);
 }
 
 char keyOnConsole(void * /*context*/, int waitMs) { return terminal::readKey(waitMs); }
+
+void writeOnConsole(void * /*context*/, const char *text) { terminal::writeLines(text); }
 
 bool lockBoard(int board, modes::Refused &refused) {
     const board_lock::Lock lock = board_lock::take(board);
@@ -197,7 +199,7 @@ int main(int argc, char **argv) {
     }
 
     const modes::Program program{
-        .console = {nullptr, drawOnConsole, keyOnConsole},
+        .console = {nullptr, drawOnConsole, keyOnConsole, writeOnConsole},
         .openConsole = terminal::openConsole,
         .startScreen = terminal::startScreen,
         .endScreen = terminal::endScreen,

@@ -1,5 +1,23 @@
 # Installs the Debian packages it is given that are not installed yet.
 # Sourced by the project's scripts, so a new machine needs nothing by hand.
+
+# add_architecture ARCH [SUDO]: dpkg has no wait of its own for the lock
+# that apt-get waits for: while another holds it, tried again every 5 s,
+# for up to ten minutes as apt-get waits.
+add_architecture() {
+    local architecture=$1 output tries=0
+    shift
+    until output=$("$@" dpkg --add-architecture "$architecture" 2>&1); do
+        if ! grep -q 'locked by another process' <<< "$output" || [ "$tries" -ge 120 ]; then
+            printf '%s\n' "$output" >&2
+            return 1
+        fi
+        [ "$tries" = 0 ] && echo "waiting for dpkg's lock to add $architecture" >&2
+        tries=$((tries + 1))
+        sleep 5
+    done
+}
+
 install_missing() {
     local missing=() package
     for package in "$@"; do
@@ -13,7 +31,7 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
         ! dpkg --print-foreign-architectures | grep -qx i386; then
-        "${sudo[@]}" dpkg --add-architecture i386
+        add_architecture i386 "${sudo[@]}" || return 1
     fi
     echo "installing: ${missing[*]}"
     # A fresh machine's unattended upgrades may hold apt's lock for minutes

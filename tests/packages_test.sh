@@ -50,4 +50,50 @@ packages=$(sed 's/.* install -y -q //' <<< "$installs" | tr ' ' '\n' | sort | tr
     fail "scripts/demo installs: $packages"
 [ "$(grep -c '^dio-test$' <<< "$calls")" = 1 ] || fail "scripts/demo did not run dio-test: $calls"
 
-finish "scripts/demo installs $packages, waiting for apt's lock"
+# An i386 package first adds the architecture, with dpkg, which waits for
+# the lock as apt-get does. LOCKED_TIMES: how many of dpkg's tries find it
+# held (-1: always); "broken": another failure. sleep only notes its call.
+mkdir "$work/arch"
+cat > "$work/arch/dpkg" << STUB
+#!/bin/sh
+echo "dpkg \$*" >> "$work/arch.log"
+[ "\$1" = --print-foreign-architectures ] && exit 0
+if [ "\$LOCKED_TIMES" = broken ]; then
+    echo "dpkg: error: cannot access archive" >&2
+    exit 2
+fi
+tries=\$(grep -c -- '--add-architecture' "$work/arch.log")
+if [ "\$LOCKED_TIMES" = -1 ] || [ "\$tries" -le "\$LOCKED_TIMES" ]; then
+    echo "dpkg: error: dpkg frontend lock was locked by another process with pid 1234" >&2
+    exit 2
+fi
+STUB
+cp "$work/bin/dpkg-query" "$work/arch/"
+for tool in apt-get sleep sudo; do
+    printf '#!/bin/sh\necho "%s $*" >> "%s/arch.log"\n' "$tool" "$work" > "$work/arch/$tool"
+done
+chmod +x "$work/arch"/*
+# locked times, exit status expected, sleeps expected, whether apt-get runs
+for case in "0 0 0 yes" "2 0 2 yes" "-1 1 120 no" "broken 1 0 no"; do
+    read -r locked expected sleeps installs <<< "$case"
+    rm -f "$work/arch.log"
+    status=0
+    (PATH="$work/arch:$PATH" LOCKED_TIMES=$locked bash -c \
+        "source '$source_dir/scripts/packages.sh' && install_missing wine32:i386") \
+        > "$work/arch.out" 2>&1 || status=$?
+    log=$(grep -v '^sudo ' "$work/arch.log" || true)
+    [ "$status" = "$expected" ] || fail "dpkg locked $locked times: exit status $status: $(cat "$work/arch.out")"
+    [ "$(grep -c '^sleep 5$' <<< "$log" || true)" = "$sleeps" ] ||
+        fail "dpkg locked $locked times: not $sleeps waits of 5 s: $log"
+    [ "$(grep -c -- '--add-architecture i386' <<< "$log" || true)" = "$([ "$locked" = broken ] && echo 1 || echo $((sleeps + 1)))" ] ||
+        fail "dpkg locked $locked times: tries: $log"
+    if [ "$installs" = yes ]; then
+        grep -q '^apt-get .* install -y -q wine32:i386$' <<< "$log" ||
+            fail "dpkg locked $locked times: no install after it: $log"
+    else
+        grep -q '^apt-get' <<< "$log" && fail "dpkg locked $locked times: apt-get ran: $log"
+        grep -qF "dpkg: error" "$work/arch.out" || fail "dpkg locked $locked times: dpkg's words not shown: $(cat "$work/arch.out")"
+    fi
+done
+
+finish "scripts/demo installs $packages, waiting for apt's lock; dpkg waits for its lock too"

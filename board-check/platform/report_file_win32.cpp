@@ -226,6 +226,66 @@ void removeLeftovers(const Wide &target, std::size_t folderLength) {
     FindClose(search);
 }
 
+// Where the folder ends in `target`: the length up to its last separator.
+std::size_t folderLengthOf(const Wide &target) {
+    std::size_t folderLength = 0;
+    for (std::size_t i = 0; target[i] != L'\0'; ++i) {
+        if (target[i] == L'\\' || target[i] == L'/' || target[i] == L':') {
+            folderLength = i + 1;
+        }
+    }
+    return folderLength;
+}
+
+// Makes a new file for `target` in its folder, shared with no one while it
+// is open; its name in `temporary`. "name.board-check-1234-0.tmp": the same
+// volume, so the move is a rename; the process number and a count keep it
+// unique. A name near the longest a folder takes (255) leaves no room for
+// the marks after it: the new file takes what fits of it, cut between
+// letters. INVALID_HANDLE_VALUE with the last error when it cannot.
+HANDLE makeTemporary(const Wide &target, std::size_t folderLength, Wide &temporary) {
+    const wchar_t *name = target.data() + folderLength;
+    std::size_t nameLength = std::wcslen(name);
+    constexpr std::size_t kNameRoom = 255 - sizeof ".board-check-4294967295-99.tmp";
+    if (nameLength > kNameRoom) {
+        nameLength = kNameRoom;
+        if (name[nameLength] >= 0xDC00 && name[nameLength] < 0xE000) {
+            --nameLength;
+        }
+    }
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const int length =
+            _snwprintf(temporary.data(), kWideMax - 1, L"%.*ls%.*ls.board-check-%lu-%d.tmp",
+                       static_cast<int>(folderLength), target.data(), static_cast<int>(nameLength),
+                       name, GetCurrentProcessId(), attempt);
+        if (length < 0) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        temporary[kWideMax - 1] = L'\0';
+        handle = CreateFileW(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return handle;
+}
+
+// Writes `write`'s form into the new file whole, on the disk, and closes
+// it; `error` is why when it fails.
+bool writeAndClose(HANDLE handle, Writer write, const report::Report &report, DWORD &error) {
+    std::FILE *file = streamOf(handle);
+    bool written = file != nullptr && writeAll(file, handle, write, report);
+    error = GetLastError();
+    if (file != nullptr && std::fclose(file) != 0 && written) {
+        written = false;
+        error = GetLastError();
+    }
+    return written;
+}
+
 }  // namespace
 
 bool sameFile(const char *first, const char *second) {
@@ -248,54 +308,15 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
     if (bool written = false; wroteIntoDevice(target, write, report, written, reason)) {
         return written;
     }
-    // "name.1234-0.tmp" beside the target: the same volume, so the move is
-    // a rename; the process number and a count keep it unique. A name near
-    // the longest a folder takes (255) leaves no room for the marks after
-    // it: the new file takes what fits of it, cut between letters.
-    std::size_t folderLength = 0;
-    for (std::size_t i = 0; target[i] != L'\0'; ++i) {
-        if (target[i] == L'\\' || target[i] == L'/' || target[i] == L':') {
-            folderLength = i + 1;
-        }
-    }
-    const wchar_t *name = target.data() + folderLength;
-    std::size_t nameLength = std::wcslen(name);
-    constexpr std::size_t kNameRoom = 255 - sizeof ".board-check-4294967295-99.tmp";
-    if (nameLength > kNameRoom) {
-        nameLength = kNameRoom;
-        if (name[nameLength] >= 0xDC00 && name[nameLength] < 0xE000) {
-            --nameLength;
-        }
-    }
+    const std::size_t folderLength = folderLengthOf(target);
     removeLeftovers(target, folderLength);
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const int length =
-            _snwprintf(temporary.data(), kWideMax - 1, L"%.*ls%.*ls.board-check-%lu-%d.tmp",
-                       static_cast<int>(folderLength), target.data(), static_cast<int>(nameLength),
-                       name, GetCurrentProcessId(), attempt);
-        if (length < 0) {
-            noteError(reason, ERROR_FILENAME_EXCED_RANGE);
-            return false;
-        }
-        temporary[kWideMax - 1] = L'\0';
-        handle = CreateFileW(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE handle = makeTemporary(target, folderLength, temporary);
     if (handle == INVALID_HANDLE_VALUE) {
         noteError(reason, GetLastError());
         return false;
     }
-    std::FILE *file = streamOf(handle);
-    bool written = file != nullptr && writeAll(file, handle, write, report);
-    DWORD error = GetLastError();
-    if (file != nullptr && std::fclose(file) != 0 && written) {
-        written = false;
-        error = GetLastError();
-    }
+    DWORD error = 0;
+    bool written = writeAndClose(handle, write, report, error);
     if (written && MoveFileExW(temporary.data(), target.data(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         written = false;
@@ -311,32 +332,30 @@ bool writeWhole(const char *path, Writer write, const report::Report &report, Re
 bool createNew(const char *folder, const char *stem, const char *extension, Writer write,
                const report::Report &report, int &suffix, std::array<char, report::kMaxPath> &path,
                Reason &reason) {
-    // Written whole under a name of its own first, then moved to its name
-    // without MOVEFILE_REPLACE_EXISTING, which fails on a file that is there
-    // in any case of its letters.
+    // Written whole under a temporary name first, of the pattern whose
+    // leftovers are removed, then moved to its name without
+    // MOVEFILE_REPLACE_EXISTING, which fails on a file that is there in any
+    // case of its letters.
+    static Wide first;
     static Wide temporary;
     static Wide target;
     std::array<char, report::kMaxPath + 32> narrow{};
-    const int length = std::snprintf(narrow.data(), narrow.size(), "%s/%s%s.%lu.tmp", folder, stem,
-                                     extension, GetCurrentProcessId());
+    const int length =
+        std::snprintf(narrow.data(), narrow.size(), "%s/%s%s", folder, stem, extension);
     if (length < 0 || static_cast<std::size_t>(length) >= narrow.size() ||
-        !widen(narrow.data(), temporary)) {
+        !widen(narrow.data(), first)) {
         noteError(reason, ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
-    HANDLE handle = CreateFileW(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::size_t folderLength = folderLengthOf(first);
+    removeLeftovers(first, folderLength);
+    HANDLE handle = makeTemporary(first, folderLength, temporary);
     if (handle == INVALID_HANDLE_VALUE) {
         noteError(reason, GetLastError());
         return false;
     }
-    std::FILE *file = streamOf(handle);
-    bool written = file != nullptr && writeAll(file, handle, write, report);
-    DWORD error = GetLastError();
-    if (file != nullptr && std::fclose(file) != 0 && written) {
-        written = false;
-        error = GetLastError();
-    }
+    DWORD error = 0;
+    bool written = writeAndClose(handle, write, report, error);
     bool named = false;
     for (constexpr int kMostSuffixes = 1000; written && !named && suffix < kMostSuffixes;
          ++suffix) {

@@ -85,6 +85,12 @@ def piped_line():
     log = os.path.join(work, "line.jsonl")
     folder = os.path.join(work, "records")
     os.makedirs(folder)
+    # A new file that a killed station left, of this system's pattern: the
+    # next record written there removes it.
+    leftover = os.path.join(folder, ".SN-0_20261220T120501Z.json.board-check-Ab12Cd" if native
+                            else "SN-0_20261220T120501Z.json.board-check-99-0.tmp")
+    with open(leftover, "w") as left:
+        left.write("{\"serial\": \"SN-0\"")
     unit("")
     station = subprocess.Popen(
         prefix + [program, "station", "--station", "line-1", "--operator", "op",
@@ -140,11 +146,13 @@ def piped_line():
            [("SN-1", "pass", 1, "station", "line-1"), ("SN-2", "fault", 1, "station", "line-1"),
             ("SN-2", "pass", 2, "station", "line-1")],
            f"log: {[(r.get('serial'), r.get('result'), r.get('attempt')) for r in logged]}")
+    expect(case, not os.path.exists(leftover), f"a killed writer's file was left: {leftover}")
     names = sorted(os.listdir(folder))
     expect(case, len(names) == 9, f"records: {names}")
-    for name in names:
-        expect(case, re.fullmatch(rf"SN-[12]{STEM}\.(json|xml|html)", name), f"name {name}")
-    stems = sorted({name.rsplit(".", 1)[0] for name in names})
+    recorded = [name for name in names
+                if expect(case, re.fullmatch(rf"SN-[12]{STEM}\.(json|xml|html)", name),
+                          f"name {name}")]
+    stems = sorted({name.rsplit(".", 1)[0] for name in recorded})
     expect(case, len(stems) == 3, f"a unit's three records share one name: {names}")
     for stem in stems:
         with open(os.path.join(folder, stem + ".json"), encoding="utf-8") as record:

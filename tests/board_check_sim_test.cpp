@@ -365,17 +365,38 @@ TEST_F(BoardCheck, AFaultInSomePassesOnlyIsIntermittent) {
 }
 
 TEST_F(BoardCheck, ChecksTimesAddUpToTheRunOverManyShortPasses) {
-    // A pass on the simulated board takes about a microsecond: each check's
-    // time must still be its passes' whole time, not whole microseconds a
-    // pass. Outside the checks a pass does next to nothing.
-    const report::Report report = runChecks({true, true, true}, 1000);
-    std::int64_t checksUs = 0;
-    for (int i = 0; i < report.checkCount; ++i) {
-        checksUs += report.checks[static_cast<std::size_t>(i)].durationUs;
+    // A pass on the simulated board takes a microsecond or two, the analog
+    // check's less than one: each check's time must still be its passes'
+    // whole time, not whole microseconds a pass. Outside the checks a pass
+    // does next to nothing, so at least half of an undisturbed run is the
+    // checks', each check alone and all three. A busy machine can stop the
+    // run between two checks for longer than the run itself: that time only
+    // adds, so the run least disturbed of a few is the one held to it,
+    // while whole microseconds a pass would lose in every run alike.
+    constexpr int kRuns = 20;
+    for (const std::array<bool, 3> which :
+         {std::array{true, false, false}, std::array{false, true, false},
+          std::array{false, false, true}, std::array{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "digital " << which[0] << ", counter " << which[1]
+                                        << ", analog " << which[2]);
+        std::int64_t leastOutsideUs = INT64_MAX;
+        std::int64_t itsChecksUs = 0;
+        for (int run = 0; run < kRuns && leastOutsideUs > itsChecksUs; ++run) {
+            const report::Report report = runChecks(which, 1000);
+            std::int64_t checksUs = 0;
+            for (int i = 0; i < report.checkCount; ++i) {
+                checksUs += report.checks[static_cast<std::size_t>(i)].durationUs;
+            }
+            ASSERT_LE(checksUs, report.durationUs);
+            if (report.durationUs - checksUs < leastOutsideUs) {
+                leastOutsideUs = report.durationUs - checksUs;
+                itsChecksUs = checksUs;
+            }
+        }
+        EXPECT_LE(leastOutsideUs, itsChecksUs)
+            << "the least time outside the checks in " << kRuns << " runs, " << leastOutsideUs
+            << " us, is more than the checks' " << itsChecksUs << " us";
     }
-    EXPECT_LE(checksUs, report.durationUs);
-    EXPECT_GE(checksUs * 2, report.durationUs)
-        << "checks " << checksUs << " us of a run of " << report.durationUs << " us";
 }
 
 struct RepeatCase {

@@ -206,6 +206,23 @@ def no_board():
     expect(case, "session: 0 units" in station.stdout.decode(), station.stdout.decode())
 
 
+def unreadable_log():
+    case = "an unreadable log"
+    unit("")
+    # A folder in the log's place cannot be read, by root too: no history
+    # to count attempts from, so no unit is tested.
+    log = os.path.join(work, "log-folder")
+    os.makedirs(log)
+    station = subprocess.run(prefix + [program, "station", "--append", log],
+                             input=b"SN-1\n", capture_output=True, timeout=60)
+    errors = station.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    expect(case, station.returncode == 1, f"exit status {station.returncode}")
+    expect(case, re.fullmatch(rf"board-check: could not read the station log {re.escape(log)}: "
+                              r"[^\n]+\n", errors), f"stderr {errors!r}")
+    expect(case, station.stdout == b"", f"stdout {station.stdout!r}")
+    expect(case, os.listdir(log) == [], f"written into the folder: {os.listdir(log)}")
+
+
 def at_a_terminal():
     """A person at the station: prompts, a retest asked, Ctrl-C in a unit
     and at the prompt."""
@@ -269,6 +286,7 @@ def at_a_terminal():
 piped_line()
 bad_serials()
 no_board()
+unreadable_log()
 if native:
     at_a_terminal()
 if failed:

@@ -62,6 +62,11 @@ bool createNew(const char *folder, const char *stem, const char *extension, Writ
                const report::Report &report, int &suffix, std::array<char, report::kMaxPath> &path,
                Reason &reason);
 
+// Whether files can be created in `folder`, found by making one of the
+// new files' pattern there and removing it: false, with why, for a folder
+// that is not there, a file in its place or one that takes no new file.
+bool canCreateIn(const char *folder, Reason &reason);
+
 // Whether two paths name one file, as the system would open them, whether
 // it is there yet or not.
 bool sameFile(const char *first, const char *second);

@@ -551,6 +551,24 @@ bool createNew(const char *folder, const char *stem, const char *extension, Writ
     return named;
 }
 
+bool canCreateIn(const char *folder, Reason &reason) {
+    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        noteError(reason, errno);
+        return false;
+    }
+    Temporary temporary{};
+    const int fd = makeTemporary(folderFd, "records", temporary);
+    if (fd < 0) {
+        noteError(reason, errno);
+    } else {
+        static_cast<void>(unlinkat(folderFd, temporary.data(), 0));
+        static_cast<void>(close(fd));
+    }
+    static_cast<void>(close(folderFd));
+    return fd >= 0;
+}
+
 bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,
             Reason &reason) {
     // A pipe or a device takes the line as it comes: it has no end to seek

@@ -387,6 +387,26 @@ bool createNew(const char *folder, const char *stem, const char *extension, Writ
     return true;
 }
 
+bool canCreateIn(const char *folder, Reason &reason) {
+    static Wide probe;
+    static Wide temporary;
+    std::array<char, report::kMaxPath + 32> narrow{};
+    const int length = std::snprintf(narrow.data(), narrow.size(), "%s/records", folder);
+    if (length < 0 || static_cast<std::size_t>(length) >= narrow.size() ||
+        !widen(narrow.data(), probe)) {
+        noteError(reason, ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    HANDLE handle = makeTemporary(probe, folderLengthOf(probe), temporary);
+    if (handle == INVALID_HANDLE_VALUE) {
+        noteError(reason, GetLastError());
+        return false;
+    }
+    CloseHandle(handle);
+    DeleteFileW(temporary.data());
+    return true;
+}
+
 bool append(const char *path, Writer write, const report::Report &report, const LogWait &wait,
             Reason &reason) {
     static Wide target;

@@ -197,6 +197,15 @@ int main(int argc, char **argv) {
     if (options.appendFile != nullptr && !readAppendTimeout(logWait)) {
         return kUsageError;
     }
+    // station's records: a folder that takes none is known before the
+    // first unit is tested, not after it.
+    if (report_file::Reason reason{}; options.recordsFolder != nullptr &&
+                                      !report_file::canCreateIn(options.recordsFolder, reason)) {
+        static_cast<void>(std::fputs("board-check: --records: cannot write records into ", stderr));
+        putPath(options.recordsFolder);
+        static_cast<void>(std::fprintf(stderr, ": %s\n", reason.data()));
+        return kUsageError;
+    }
 
     const modes::Program program{
         .console = {nullptr, drawOnConsole, keyOnConsole, writeOnConsole},

@@ -206,6 +206,33 @@ def no_board():
     expect(case, "session: 0 units" in station.stdout.decode(), station.stdout.decode())
 
 
+def bad_records():
+    case = "a bad records folder"
+    unit("")
+    log = os.path.join(work, "bad-records.jsonl")
+    a_file = os.path.join(work, "a-file")
+    with open(a_file, "w") as made:
+        made.write("x\n")
+    folders = [os.path.join(work, "no-folder"), a_file, os.path.join(a_file, "below")]
+    if native and os.geteuid() != 0:
+        # Root writes into any folder: a folder that takes no file only
+        # for another user.
+        folders.append(os.path.join(work, "read-only"))
+        os.makedirs(folders[-1], 0o555)
+    for folder in folders:
+        station = subprocess.run(prefix + [program, "station", "--append", log,
+                                           "--records", folder],
+                                 input=b"SN-1\n", capture_output=True, timeout=60)
+        errors = station.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        # Before any serial is read: no unit tested, no tally.
+        expect(case, station.returncode == 2, f"{folder}: exit status {station.returncode}")
+        expect(case, re.fullmatch(r"board-check: --records: cannot write records into "
+                                  rf"{re.escape(folder)}: [^\n]+\n", errors),
+               f"{folder}: stderr {errors!r}")
+        expect(case, station.stdout == b"", f"{folder}: stdout {station.stdout!r}")
+        expect(case, not os.path.exists(log), f"{folder}: a unit was logged")
+
+
 def unreadable_log():
     case = "an unreadable log"
     unit("")
@@ -286,6 +313,7 @@ def at_a_terminal():
 piped_line()
 bad_serials()
 no_board()
+bad_records()
 unreadable_log()
 if native:
     at_a_terminal()

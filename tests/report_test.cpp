@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "guide_fixture.h"
 #include "report.h"
 #include "report_writers.h"
 #include "sentences.h"
@@ -2431,6 +2432,251 @@ TEST(ReportJunit, EscapesWhatXmlCannotCarry) {
                        "&#13;\\x01\\x1F\x7f\\xFF\\xEF\\xBF\\xBE\xef\xbf\xbd\"/>"),
               std::string::npos)
         << xml;
+}
+
+// --- A guide's records -----------------------------------------------------
+
+// The steps of guideReport(false), as the JSON has them.
+constexpr const char *kGuideSteps =
+    "\"guide\": [{\"step\": \"cable_off\", \"port\": null, \"driven\": null, \"line\": null, "
+    "\"answer\": null, \"read_a\": 0, \"read_b\": 8, \"left\": 2}, "
+    "{\"step\": \"meter\", \"port\": \"A\", \"driven\": 8, \"line\": \"A3\", "
+    "\"answer\": \"skipped\", \"read_a\": null, \"read_b\": null, \"left\": 2}, "
+    "{\"step\": \"meter\", \"port\": \"B\", \"driven\": 247, \"line\": \"B3\", "
+    "\"answer\": \"low\", \"read_a\": null, \"read_b\": null, \"left\": 1}, "
+    "{\"step\": \"cable_back\", \"port\": null, \"driven\": null, \"line\": null, "
+    "\"answer\": null, \"read_a\": null, \"read_b\": null, \"left\": 1}], ";
+
+// The mode where watch and station write theirs, the check's final
+// diagnosis, then every step with each member, null where it does not apply.
+TEST(ReportJson, AGuidesRecordHasItsModeAndEveryStep) {
+    const std::string document = jsonOf(guideReport(false));
+    expectOneJsonDocument(document);
+    EXPECT_EQ(document,
+              std::string("{\"format\": 3, \"version\": \"1.0.0\", \"started\": "
+                          "\"2026-09-10T12:34:56Z\", \"serial\": \"SN-7\", \"station\": "
+                          "\"bench-1\", \"operator\": null, \"board\": 0, \"library\": "
+                          "\"/path/to/libcbw32.so\", \"simulated\": true, \"repeat\": 1, "
+                          "\"mode\": \"guide\", \"passes\": 1, \"result\": \"fault\", "
+                          "\"duration_s\": 0.123456, \"checks\": [{\"name\": \"digital\", "
+                          "\"result\": \"fault\", \"calls\": 40, \"duration_s\": 0.040500, "
+                          "\"faults\": [{\"kind\": \"stuck-low\", \"wires\": [3], \"direction\": "
+                          "\"both\", \"causes\": [\"line-a-stuck\"], \"passes\": 1, \"text\": "
+                          "\"Wire 3 reads low whatever is driven, in both directions: line A3 is "
+                          "stuck low.\"}], \"readings\": [], \"undriven\": \"unknown\"}], ") +
+                  kGuideSteps + "\"guide_contradicted\": false}\n");
+}
+
+TEST(ReportJson, AGuideAnAnswerContradictedSaysSo) {
+    const std::string document = jsonOf(guideReport(true));
+    expectOneJsonDocument(document);
+    const std::string end =
+        "\"guide\": [{\"step\": \"cable_off\", \"port\": null, \"driven\": null, \"line\": null, "
+        "\"answer\": null, \"read_a\": 0, \"read_b\": 8, \"left\": 2}, {\"step\": \"meter\", "
+        "\"port\": \"A\", \"driven\": 8, \"line\": \"A3\", \"answer\": \"high\", \"read_a\": "
+        "null, \"read_b\": null, \"left\": 2}], \"guide_contradicted\": true}\n";
+    ASSERT_GE(document.size(), end.size());
+    EXPECT_EQ(document.substr(document.size() - end.size()), end) << document;
+}
+
+// Whatever a step holds, each member is its value or null, and the list
+// ends at the steps' room.
+TEST(ReportJson, AGuidesStepOutOfRangeIsNullAndTheStepsEndAtTheirRoom) {
+    report::Report r = guideReport(false);
+    r.guideCount = 1;
+    r.guideSteps[0] = {.step = report::GuideStepKind::Meter,
+                       .port = 2,
+                       .driven = 256,
+                       .terminal = 16,
+                       .answer = report::GuideAnswer::None,
+                       .readA = -1,
+                       .readB = 0x100,
+                       .left = 3};
+    std::string document = jsonOf(r);
+    expectOneJsonDocument(document);
+    EXPECT_NE(document.find("\"guide\": [{\"step\": \"meter\", \"port\": null, \"driven\": null, "
+                            "\"line\": null, \"answer\": null, \"read_a\": null, \"read_b\": "
+                            "null, \"left\": 3}], \"guide_contradicted\": false}\n"),
+              std::string::npos)
+        << document;
+    const std::string step = "{\"step\": \"cable_back\", ";
+    for (auto &entry : r.guideSteps) {
+        entry = {.step = report::GuideStepKind::CableBack,
+                 .port = -1,
+                 .driven = -1,
+                 .terminal = -1,
+                 .answer = report::GuideAnswer::None,
+                 .readA = -1,
+                 .readB = -1,
+                 .left = 1};
+    }
+    for (const int count : {-1, 0, 1000}) {
+        SCOPED_TRACE(count);
+        r.guideCount = count;
+        document = jsonOf(r);
+        expectOneJsonDocument(document);
+        std::size_t steps = 0;
+        for (std::size_t at = document.find(step); at != std::string::npos;
+             at = document.find(step, at + 1)) {
+            ++steps;
+        }
+        EXPECT_EQ(steps, count > 0 ? 64U : 0U);
+    }
+}
+
+// Nothing of a guide in any other record.
+TEST(ReportRecords, OnlyAGuidesRecordsTellOfAGuide) {
+    report::Report watched = makeReport();
+    watched.watch = true;
+    watched.cycles = 3;
+    addCheck(watched, Check::Digital, Verdict::Pass, 40);
+    report::Report station = makeReport();
+    station.attempt = 2;
+    addCheck(station, Check::Digital, Verdict::Pass, 40);
+    for (const report::Report &r : {allPass(), stuckWires(), watched, station}) {
+        for (const std::string &form : {jsonOf(r), textOf(r), written(report::writeJunit, r),
+                                        written(report::writeHtml, r)}) {
+            EXPECT_EQ(form.find("guide"), std::string::npos) << form;
+            EXPECT_EQ(form.find("Guide"), std::string::npos) << form;
+        }
+    }
+}
+
+TEST(ReportText, AGuidesStepsFollowItsCheckInSentences) {
+    const struct {
+        const char *name;
+        bool contradicted;
+        const char *end;
+    } cases[] = {
+        {"to one cause", false,
+         "digital: FAULT, 40 calls in 40.5 ms\n"
+         "  Wire 3 reads low whatever is driven, in both directions: line A3 is stuck low.\n"
+         "Guide:\n"
+         "  1. cable off: A read 0x00, B read 0x08; 2 explanations left\n"
+         "  2. A drove 0x08, A3 not measured (skipped); 2 explanations left\n"
+         "  3. B drove 0xF7, B3 measured: low; 1 explanation left\n"
+         "  4. cable back; 1 explanation left\n"
+         "result: FAULT in 123.5 ms\n"},
+        {"an answer that fits nothing", true,
+         "digital: FAULT, 40 calls in 40.5 ms\n"
+         "  Wire 3 reads low whatever is driven, in both directions: line A3 is stuck low, or "
+         "wire 3 is open (on inputs that read low when undriven).\n"
+         "Guide:\n"
+         "  1. cable off: A read 0x00, B read 0x08; 2 explanations left\n"
+         "  2. A drove 0x08, A3 measured: high; 2 explanations left\n"
+         "  that reading fits none of the explanations left: check the meter's ground and the "
+         "line\n"
+         "result: FAULT in 123.5 ms\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = textOf(guideReport(c.contradicted));
+        const std::string end = c.end;
+        ASSERT_GE(text.size(), end.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+    }
+}
+
+// A good board: the check, and no step needed.
+report::Report guideWithoutSteps() {
+    report::Report r = makeReport();
+    r.guide = true;
+    addCheck(r, Check::Digital, Verdict::Pass, 40);
+    return r;
+}
+
+TEST(ReportRecords, AGuideWithoutStepsSaysSo) {
+    const report::Report r = guideWithoutSteps();
+    EXPECT_NE(textOf(r).find("digital: PASS, 40 calls in 40.5 ms\nGuide: no step taken\nresult: "
+                             "PASS in 123.5 ms\n"),
+              std::string::npos)
+        << textOf(r);
+    EXPECT_NE(jsonOf(r).find("\"checks\": [{\"name\": \"digital\", \"result\": \"pass\", "
+                             "\"calls\": 40, \"duration_s\": 0.040500, \"faults\": [], "
+                             "\"readings\": [], \"undriven\": \"unknown\"}], \"guide\": [], "
+                             "\"guide_contradicted\": false}\n"),
+              std::string::npos)
+        << jsonOf(r);
+    const std::string xml = junitOf(r);
+    EXPECT_NE(xml.find("<testcase name=\"digital\" classname=\"board-check\" time=\"0.040500\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("system-out"), std::string::npos) << xml;
+    const std::string html = htmlOf(r);
+    EXPECT_EQ(shownText(elementWith(html, "id=\"guide\"")), "\nguide: 0 steps\nNo step taken.\n")
+        << html;
+}
+
+// The steps in the digital testcase's output, as CI shows a testcase's,
+// after its failure; a contradicted guide's last line says so.
+TEST(ReportJunit, AGuidesStepsAreTheDigitalTestcasesOutput) {
+    const std::string xml = junitOf(guideReport(false));
+    EXPECT_NE(xml.find("line A3 is stuck low.</failure>\n"
+                       "      <system-out>Guide:&#10;"
+                       "1. cable off: A read 0x00, B read 0x08; 2 explanations left&#10;"
+                       "2. A drove 0x08, A3 not measured (skipped); 2 explanations left&#10;"
+                       "3. B drove 0xF7, B3 measured: low; 1 explanation left&#10;"
+                       "4. cable back; 1 explanation left&#10;</system-out>\n    </testcase>\n"),
+              std::string::npos)
+        << xml;
+    const std::string contradicted = junitOf(guideReport(true));
+    EXPECT_NE(contradicted.find("2. A drove 0x08, A3 measured: high; 2 explanations left&#10;"
+                                "that reading fits none of the explanations left: check the "
+                                "meter&apos;s ground and the line&#10;</system-out>"),
+              std::string::npos)
+        << contradicted;
+    // A guide on a good board that a step still took: the output alone.
+    report::Report passed = guideReport(false);
+    passed.checks[0].verdict = Verdict::Pass;
+    passed.checks[0].faultCount = 0;
+    passed.result = Verdict::Pass;
+    const std::string good = junitOf(passed);
+    EXPECT_NE(good.find("time=\"0.040500\">\n      <system-out>Guide:&#10;1. cable off"),
+              std::string::npos)
+        << good;
+    EXPECT_NE(good.find("failures=\"0\" errors=\"0\" skipped=\"0\""), std::string::npos) << good;
+}
+
+// A table of the steps after the check, a row a step, and a contradicted
+// guide's sentence.
+TEST(ReportHtml, AGuidesStepsAreATableAfterTheCheck) {
+    const std::string html = htmlOf(guideReport(false));
+    const std::size_t check = html.find("<section class=\"check\" id=\"check-digital\"");
+    const std::size_t steps = html.find("<section class=\"guide\" id=\"guide\"");
+    ASSERT_NE(steps, std::string::npos) << html;
+    EXPECT_LT(check, steps);
+    EXPECT_LT(steps, html.find("id=\"signature\""));
+    const std::string section = elementWith(html, "id=\"guide\"");
+    EXPECT_EQ(attributeOf(section, "data-contradicted"), "false");
+    EXPECT_EQ(elementWith(section, "guide-contradicted"), "");
+    const std::string table = elementWith(section, "id=\"guide-steps\"");
+    const char *rows[] = {
+        ("<tr data-step=\"cable_off\"><td>1</td><td>cable off</td><td class=\"bits\"></td>"
+         "<td></td><td></td><td class=\"bits\">0x00</td><td class=\"bits\">0x08</td>"
+         "<td>2</td></tr>"),
+        ("<tr data-step=\"meter\"><td>2</td><td>meter reading</td><td class=\"bits\">A 0x08</td>"
+         "<td>A3</td><td class=\"skipped\">skipped</td><td class=\"bits\"></td>"
+         "<td class=\"bits\"></td><td>2</td></tr>"),
+        ("<tr data-step=\"meter\"><td>3</td><td>meter reading</td><td class=\"bits\">B 0xF7</td>"
+         "<td>B3</td><td>low</td><td class=\"bits\"></td><td class=\"bits\"></td>"
+         "<td>1</td></tr>"),
+        ("<tr data-step=\"cable_back\"><td>4</td><td>cable back</td><td class=\"bits\"></td>"
+         "<td></td><td></td><td class=\"bits\"></td><td class=\"bits\"></td><td>1</td></tr>"),
+    };
+    std::size_t at = 0;
+    for (const char *row : rows) {
+        const std::size_t found = table.find(row, at);
+        EXPECT_NE(found, std::string::npos) << row << " in " << table;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 6) << table;  // heading, 4 steps
+    EXPECT_NE(section.find("<h2>guide: 4 steps</h2>"), std::string::npos) << section;
+
+    const std::string contradicted = elementWith(htmlOf(guideReport(true)), "id=\"guide\"");
+    EXPECT_EQ(attributeOf(contradicted, "data-contradicted"), "true");
+    EXPECT_EQ(shownText(elementWith(contradicted, "id=\"guide-contradicted\"")),
+              "that reading fits none of the explanations left: check the meter&apos;s ground "
+              "and the line");
 }
 
 }  // namespace

@@ -76,6 +76,85 @@ Sentence prompt(const Step &step) {
     return text;
 }
 
+const char *stepWord(report::GuideStepKind step) {
+    switch (step) {
+        case report::GuideStepKind::CableOff:
+            return "cable_off";
+        case report::GuideStepKind::CableBack:
+            return "cable_back";
+        case report::GuideStepKind::Meter:
+            break;
+    }
+    return "meter";
+}
+
+const char *stepName(report::GuideStepKind step) {
+    switch (step) {
+        case report::GuideStepKind::CableOff:
+            return "cable off";
+        case report::GuideStepKind::CableBack:
+            return "cable back";
+        case report::GuideStepKind::Meter:
+            break;
+    }
+    return "meter reading";
+}
+
+const char *answerWord(report::GuideAnswer answer) {
+    switch (answer) {
+        case report::GuideAnswer::High:
+            return "high";
+        case report::GuideAnswer::Low:
+            return "low";
+        case report::GuideAnswer::Skipped:
+            return "skipped";
+        case report::GuideAnswer::None:
+            break;
+    }
+    return nullptr;
+}
+
+Sentence entrySentence(const report::GuideEntry &entry) {
+    Sentence text{};
+    // Whatever a record holds: a value out of its range is left unsaid.
+    const auto byte = [](int value) { return value >= 0 && value <= 0xFF; };
+    switch (entry.step) {
+        case report::GuideStepKind::CableOff:
+            if (byte(entry.readA) && byte(entry.readB)) {
+                static_cast<void>(
+                    std::snprintf(text.data(), text.size(), "%s: A read 0x%02X, B read 0x%02X",
+                                  stepName(entry.step), static_cast<unsigned>(entry.readA),
+                                  static_cast<unsigned>(entry.readB)));
+            } else {
+                static_cast<void>(
+                    std::snprintf(text.data(), text.size(), "%s", stepName(entry.step)));
+            }
+            break;
+        case report::GuideStepKind::CableBack:
+            static_cast<void>(std::snprintf(text.data(), text.size(), "%s", stepName(entry.step)));
+            break;
+        case report::GuideStepKind::Meter: {
+            int at = 0;
+            if ((entry.port == digital::kPortA || entry.port == digital::kPortB) &&
+                byte(entry.driven)) {
+                at = std::snprintf(text.data(), text.size(), "%c drove 0x%02X, ",
+                                   portLetter(entry.port), static_cast<unsigned>(entry.driven));
+            }
+            const bool known = entry.terminal >= 0 && entry.terminal < 2 * digital::kWires;
+            const char *answer = answerWord(entry.answer);
+            static_cast<void>(std::snprintf(
+                text.data() + at, text.size() - static_cast<std::size_t>(at), "%s %s%s",
+                known ? terminalName(entry.terminal).data() : "a line",
+                entry.answer == report::GuideAnswer::Skipped ? "not measured (skipped)"
+                : answer == nullptr                          ? "not answered"
+                                                             : "measured: ",
+                answer == nullptr || entry.answer == report::GuideAnswer::Skipped ? "" : answer));
+            break;
+        }
+    }
+    return text;
+}
+
 Sentence leftLine(int left) {
     Sentence text{};
     static_cast<void>(std::snprintf(text.data(), text.size(), "%d explanation%s left", left,

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guide_plan.h"
+#include "report.h"
 
 namespace guide {
 
@@ -20,6 +21,20 @@ using Name = std::array<char, 4>;
 
 // A terminal's name, A0..A7 or B0..B7.
 Name terminalName(int terminal);
+
+// The records' words for a step of the guide, "cable_off", "cable_back" or
+// "meter", and for its answer, "high", "low" or "skipped" (nullptr for
+// none).
+const char *stepWord(report::GuideStepKind step);
+const char *answerWord(report::GuideAnswer answer);
+// And as a person reads it: "cable off", "cable back", "meter reading".
+const char *stepName(report::GuideStepKind step);
+
+// A step of a guide's record, as every form but the JSON says it, without
+// what it left: "cable off: A read 0x00, B read 0x08", "cable back", "A
+// drove 0x08, A3 measured: high", "A drove 0x08, A3 not measured
+// (skipped)".
+Sentence entrySentence(const report::GuideEntry &entry);
 
 // The prompt of `step`: for a meter step, the pattern held and the
 // question, such as "Port A holds 0x08 now: line A3 high, the others low.

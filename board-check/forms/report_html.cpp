@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "guide_sentences.h"
 #include "report_drawing.h"
 #include "report_markup.h"
 #include "report_writers.h"
@@ -794,6 +795,81 @@ void putCheck(Out out, const CheckResult &check, const Report &report) {
     put(out, "</section>\n");
 }
 
+// --- The guide ------------------------------------------------------------
+
+// A byte of a step, or an empty cell where it does not apply.
+void putByteCell(Out out, int value) {
+    put(out, "<td class=\"bits\">");
+    if (value >= 0 && value <= 0xFF) {
+        put(out, "0x");
+        report_format::putHexByte(out, static_cast<unsigned>(value));
+    }
+    put(out, "</td>");
+}
+
+// The steps the technician took after the check, one row each, as the
+// JSON's "guide" has them; the check above says what they left.
+void putGuide(Out out, const Report &report) {
+    const int count = std::clamp(report.guideCount, 0, kMaxGuideSteps);
+    put(out, "<section class=\"guide\" id=\"guide\" data-contradicted=\"");
+    put(out, report.guideContradicted ? "true" : "false");
+    put(out, "\">\n<h2>guide: ");
+    putLong(out, count);
+    put(out, count == 1 ? " step" : " steps");
+    put(out, "</h2>\n");
+    if (count == 0) {
+        put(out, "<p>No step taken.</p>\n");
+    } else {
+        put(out,
+            "<p>The steps taken after the digital check, each with the explanations it left; "
+            "the check above says what they left.</p>\n<table id=\"guide-steps\">\n<tr><th>step"
+            "</th><th>what</th><th>port driving</th><th>line measured</th><th>answer</th><th>A "
+            "read, cable off</th><th>B read, cable off</th><th>explanations left</th></tr>\n");
+    }
+    for (int i = 0; i < count; ++i) {
+        const GuideEntry &entry = report.guideSteps[static_cast<std::size_t>(i)];
+        put(out, "<tr data-step=\"");
+        put(out, guide::stepWord(entry.step));
+        put(out, "\"><td>");
+        putLong(out, i + 1);
+        put(out, "</td><td>");
+        put(out, guide::stepName(entry.step));
+        put(out, "</td><td class=\"bits\">");
+        if ((entry.port == digital::kPortA || entry.port == digital::kPortB) && entry.driven >= 0 &&
+            entry.driven <= 0xFF) {
+            put(out, entry.port == digital::kPortA ? "A 0x" : "B 0x");
+            report_format::putHexByte(out, static_cast<unsigned>(entry.driven));
+        }
+        put(out, "</td><td>");
+        if (entry.terminal >= 0 && entry.terminal < 2 * digital::kWires) {
+            put(out, guide::terminalName(entry.terminal).data());
+        }
+        put(out, "</td><td");
+        const char *answer = guide::answerWord(entry.answer);
+        if (answer != nullptr) {
+            put(out, entry.answer == GuideAnswer::Skipped ? " class=\"skipped\">" : ">");
+            put(out, answer);
+        } else {
+            put(out, ">");
+        }
+        put(out, "</td>");
+        putByteCell(out, entry.readA);
+        putByteCell(out, entry.readB);
+        put(out, "<td>");
+        putLong(out, entry.left);
+        put(out, "</td></tr>\n");
+    }
+    if (count > 0) {
+        put(out, "</table>\n");
+    }
+    if (report.guideContradicted) {
+        put(out, "<p id=\"guide-contradicted\" class=\"fault\">");
+        putEscaped(out, guide::kFitsNothing);
+        put(out, "</p>\n");
+    }
+    put(out, "</section>\n");
+}
+
 }  // namespace
 
 void writeHtml(std::FILE *out, const Report &report) {
@@ -811,6 +887,9 @@ void writeHtml(std::FILE *out, const Report &report) {
     const int checkCount = std::clamp(report.checkCount, 0, kChecks);
     for (int i = 0; i < checkCount; ++i) {
         putCheck(out, report.checks[static_cast<std::size_t>(i)], report);
+    }
+    if (report.guide) {
+        putGuide(out, report);
     }
     // Signed on paper.
     put(out,

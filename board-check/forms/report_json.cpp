@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "guide_sentences.h"
 #include "json_writer.h"
 #include "report_format.h"
 #include "report_writers.h"
@@ -430,6 +431,55 @@ void countOrNull(Json &json, long value) {
     }
 }
 
+// A number that is null where it does not apply, as a step's -1.
+void byteOrNull(Json &json, int value) {
+    if (value >= 0 && value <= 0xFF) {
+        number(json, value);
+    } else {
+        literal(json, "null");
+    }
+}
+
+// The guide's steps, each with every member, null where it does not apply.
+void guideMember(Json &json, const Report &report) {
+    key(json, "guide");
+    beginArray(json);
+    for (int i = 0; i < std::clamp(report.guideCount, 0, kMaxGuideSteps); ++i) {
+        const GuideEntry &entry = report.guideSteps[static_cast<std::size_t>(i)];
+        beginObject(json);
+        field(json, "step", guide::stepWord(entry.step));
+        key(json, "port");
+        if (entry.port == digital::kPortA || entry.port == digital::kPortB) {
+            string(json, entry.port == digital::kPortA ? "A" : "B");
+        } else {
+            literal(json, "null");
+        }
+        key(json, "driven");
+        byteOrNull(json, entry.driven);
+        key(json, "line");
+        if (entry.terminal >= 0 && entry.terminal < 2 * digital::kWires) {
+            string(json, guide::terminalName(entry.terminal).data());
+        } else {
+            literal(json, "null");
+        }
+        key(json, "answer");
+        const char *answer = guide::answerWord(entry.answer);
+        if (answer != nullptr) {
+            string(json, answer);
+        } else {
+            literal(json, "null");
+        }
+        key(json, "read_a");
+        byteOrNull(json, entry.readA);
+        key(json, "read_b");
+        byteOrNull(json, entry.readB);
+        field(json, "left", entry.left);
+        endObject(json);
+    }
+    endArray(json);
+    field(json, "guide_contradicted", report.guideContradicted);
+}
+
 }  // namespace
 
 void writeJson(std::FILE *out, const Report &report) {
@@ -454,6 +504,9 @@ void writeJson(std::FILE *out, const Report &report) {
     if (report.watch) {
         field(json, "mode", "watch");
         field(json, "cycles", report.cycles);
+    }
+    if (report.guide) {
+        field(json, "mode", "guide");
     }
     if (report.attempt > 0) {
         field(json, "mode", "station");
@@ -481,6 +534,10 @@ void writeJson(std::FILE *out, const Report &report) {
         checkObject(json, report.checks[static_cast<std::size_t>(i)], report);
     }
     endArray(json);
+    // After the check, as the steps came after it.
+    if (report.guide) {
+        guideMember(json, report);
+    }
     endObject(json);
     putChar(out, '\n');
 }

@@ -154,10 +154,18 @@ void putTestcase(Out out, const CheckResult &check, const Report &report) {
     report_format::putSeconds(out, check.durationUs);
     put(out, "\"");
     const report_markup::Sentences sentences = report_markup::sentencesOf(check, report);
+    // A guide's steps are the digital check's further evidence: its output,
+    // as a CI view shows a testcase's, one step a line.
+    const bool guided = report.guide && check.check == Check::Digital &&
+                        (report.guideCount > 0 || report.guideContradicted);
     switch (check.verdict) {
         case Verdict::Pass:
-            put(out, "/>\n");
-            return;
+            if (!guided) {
+                put(out, "/>\n");
+                return;
+            }
+            put(out, ">\n");
+            break;
         case Verdict::Fault: {
             // Cut short by a stop, it says after how many passes it saw it.
             report_format::Text stopped;
@@ -199,6 +207,14 @@ void putTestcase(Out out, const CheckResult &check, const Report &report) {
                 ">\n      <skipped message=\"not run: the run ended before this check "
                 "began\"/>\n");
             break;
+    }
+    if (guided) {
+        report_format::Text steps;
+        put(steps, "Guide:\n");
+        writeGuideSteps(steps, report, "");
+        put(out, "      <system-out>");
+        putEscaped(out, steps.bytes.data(), steps.length);
+        put(out, "</system-out>\n");
     }
     put(out, "    </testcase>\n");
 }

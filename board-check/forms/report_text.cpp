@@ -183,6 +183,15 @@ void writeTextCheck(std::FILE *out, const Report &report, int index) {
 }
 
 void writeTextEnd(std::FILE *out, const Report &report) {
+    // A guide's steps come after its check, and the check says what they left.
+    if (report.guide) {
+        if (report.guideCount > 0 || report.guideContradicted) {
+            put(out, "Guide:\n");
+            writeGuideSteps(out, report, "  ");
+        } else {
+            put(out, "Guide: no step taken\n");
+        }
+    }
     if (report.stopped) {
         writeStopSentence(out, report);
         putChar(out, '\n');

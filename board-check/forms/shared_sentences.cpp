@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "guide_sentences.h"
 #include "sentences.h"
 
 namespace report {
@@ -236,6 +237,25 @@ void writeCheckSentences(Out out, const CheckResult &check, const Report &report
         sentences::undrivenSentence(undriven, check.diagnosis)) {
         put(out, indent);
         put(out, undriven.bytes.data());
+        putChar(out, '\n');
+    }
+}
+
+void writeGuideSteps(Out out, const Report &report, const char *indent) {
+    const int count = std::clamp(report.guideCount, 0, kMaxGuideSteps);
+    for (int i = 0; i < count; ++i) {
+        const GuideEntry &entry = report.guideSteps[static_cast<std::size_t>(i)];
+        put(out, indent);
+        putLong(out, i + 1);
+        put(out, ". ");
+        put(out, guide::entrySentence(entry).data());
+        put(out, "; ");
+        put(out, guide::leftLine(entry.left).data());
+        putChar(out, '\n');
+    }
+    if (report.guideContradicted) {
+        put(out, indent);
+        put(out, guide::kFitsNothing);
         putChar(out, '\n');
     }
 }

@@ -44,6 +44,12 @@ void writeDependsOnWire0Sentence(report_format::Out out);
 void writeFaultSentence(report_format::Out out, const Fault &fault, const CheckResult &check,
                         const Report &report);
 
+// A guide's steps, one a line after `indent`, numbered from 1, each with
+// what it left: "1. cable off: A read 0x00, B read 0x08; 2 explanations
+// left"; then, when an answer fit nothing, the guide's sentence for it.
+// Nothing when it took no step and nothing contradicted it.
+void writeGuideSteps(report_format::Out out, const Report &report, const char *indent);
+
 }  // namespace report
 
 #endif  // BOARD_CHECK_SHARED_SENTENCES_H

@@ -3,8 +3,9 @@
 # detached tmux session), driven by keys as a person would: watch ended by
 # q, Enter and Ctrl-C, a loose wire marked on its screen and intermittent in
 # its report; hold showing what the other port reads, ended by q with both
-# ports as inputs; the progress line of a long run, erased at its end and
-# never in standard output.
+# ports as inputs; guide's dialogue with a technician who answers the meter
+# and takes the cable off; the progress line of a long run, erased at its
+# end and never in standard output.
 #
 #   modes_test.sh SIM_DIR FAKE_DIR [WINE_RUN]
 #
@@ -115,6 +116,40 @@ if until_shown "port B drives 0x81 = 129"; then
     grep -q "cbDConfigPort 0 10 1\|cbDOut 0 10" <<< "$calls" && fail "hold drove port A"
 fi
 rm -f "$fake_dir/$log"
+
+# guide tells a stuck line A3 from B3 stuck and wire 3 open, the technician
+# answering at the meter and taking the cable off through the live file: the
+# dialogue stays line under line, and q is not needed.
+live="guide-live-$$"
+set_cable() { printf 'cable=%s\n' "$1" > "$sim_dir/$live.tmp" && mv "$sim_dir/$live.tmp" "$sim_dir/$live"; }
+set_cable in
+start guide "$(on_sim DIO_SIM_FAULTS=A3:stuck=0 DIO_SIM_LIVE=$live) guide --no-pause"
+# Its start: Wine's console breaks the line at the pane's width.
+question="Port A holds 0x08 now: line A3 high, the others low. Measure line A3 against"
+if until_shown "$question"; then
+    tmux -L "$socket" send-keys n
+    until_shown "Take the cable off the board, then press Enter." &&
+        set_cable out && tmux -L "$socket" send-keys Enter
+    for _ in $(seq 1 600); do
+        [ "$(grep -cF "$question" <<< "$(screen)")" = 2 ] && break
+        sleep 0.1
+    done
+    tmux -L "$socket" send-keys n
+    until_shown "1 explanation left" || true
+    until_shown "Put the cable back on, then press Enter." &&
+        set_cable in && tmux -L "$socket" send-keys Enter
+    got=$(status guide)
+    shown=$(screen)
+    echo "guide of A3 stuck low: exit status $got"
+    sed -n '/Running the digital check/,/line A3 is stuck low/p' <<< "$shown" | sed 's/^/|/'
+    [ "$got" = 3 ] || fail "guide exited $got, expected 3"
+    grep -qF "Wire 3 reads low whatever is driven, in both directions: line A3 is stuck low." <<< "$shown" ||
+        fail "guide did not end with line A3 stuck low"
+    [ "$(grep -cF "$question" <<< "$shown")" = 2 ] ||
+        fail "guide's dialogue did not keep both meter questions, line under line"
+    grep -qxF "3 explanations left" <<< "$shown" || fail "guide did not say how many were left at its start"
+fi
+rm -f "$sim_dir/$live" "$sim_dir/$live.tmp"
 
 # The progress line: on the terminal while the run goes on, gone at its end;
 # with standard output in a file, the file holds the report alone.

@@ -213,7 +213,7 @@ def play(name, faults, pull="down", answer=None, arguments=()):
         finally:
             os._exit(127)
     seen = {"transcript": "", "prompts": [], "events": [], "status": None, "timeout": False,
-            "probes": [], "live": None}
+            "probes": [], "keys": [], "live": None}
     text = ""
     cable_on = True
     done = 0  # how much of text the technician has read
@@ -267,6 +267,7 @@ def play(name, faults, pull="down", answer=None, arguments=()):
             elif moved and bare == CABLE_BACK and keys == b"\r":
                 write_live(live, "cable=in\n")
                 cable_on = True
+            seen["keys"].append(keys)
             if keys:
                 os.write(fd, keys)
             if end < 0:
@@ -346,6 +347,37 @@ def at_rest_off(items, pull):
     return "".join(levels)
 
 
+def steps_shown(seen):
+    """The guide's steps as the terminal asked them and the technician
+    answered them, each with the number left after it, in the record's
+    terms."""
+    steps = []
+    keys = iter(seen["keys"])
+    for event in seen["events"]:
+        number = LEFT.fullmatch(event)
+        if number and steps and steps[-1]["left"] is None:
+            steps[-1]["left"] = int(number.group(1))
+            continue
+        meter = METER.fullmatch(event)
+        if event in (CABLE_OFF, CABLE_BACK):
+            next(keys)
+            steps.append({"step": "cable_off" if event == CABLE_OFF else "cable_back",
+                          "port": None, "driven": None, "line": None, "answer": None,
+                          "left": None})
+        elif meter:
+            key = next(keys)
+            steps.append({"step": "meter", "port": meter.group(1),
+                          "driven": int(meter.group(2), 16),
+                          "line": meter.group(3) + meter.group(4),
+                          "answer": {b"y": "high", b"n": "low"}.get(key), "left": None})
+    return steps
+
+
+def steps_recorded(record):
+    return [{k: entry.get(k) for k in ("step", "port", "driven", "line", "answer", "left")}
+            for entry in (record or {}).get("guide", [])]
+
+
 def rest_after(seen, items, pull):
     """The probe's levels at rest after the guide's last call: the cable as
     it was at the last step that called the board (a meter's, or the read
@@ -381,7 +413,9 @@ def walk(job):
               "contradicted": FITS_NOTHING in seen["transcript"],
               "cable_in": seen["live"] in (None, "cable=in\n"),
               "rest": seen["rest"], "rest_want": rest_after(seen, items, pull),
-              "stderr": seen["stderr"], "events": seen["events"]}
+              "stderr": seen["stderr"], "events": seen["events"],
+              "mode": (seen["record"] or {}).get("mode"), "shown": steps_shown(seen),
+              "recorded": steps_recorded(seen["record"])}
     shutil.rmtree(os.path.join(work, name), ignore_errors=True)
     return result
 
@@ -420,6 +454,9 @@ def single_boards(pool):
         expect(case, not r["unsafe"], f"{label}: drove against a fault: {r['unsafe']}")
         expect(case, not r["contradicted"], f"{label}: a right answer fit nothing: {trail}")
         expect(case, r["cable_in"], f"{label}: the cable was left off")
+        expect(case, r["mode"] == "guide", f"{label}: \"mode\": {r['mode']!r}")
+        expect(case, r["recorded"] == r["shown"],
+               f"{label}: the record's steps {r['recorded']}, not those taken {r['shown']}")
         expect(case, r["rest"] is not None and r["rest"].strip() == r["rest_want"],
                f"{label}: the board not at rest at the end: {r['rest']!r}, "
                f"not {r['rest_want']!r}")
@@ -519,7 +556,7 @@ def quit_at_a_meter():
     report_ended(case, seen)
     expect(case, len(seen["prompts"]) == 1 and METER.fullmatch(seen["prompts"][0]),
            f"prompts: {seen['prompts']}")
-    expect(case, seen["probes"] and seen["probes"][0][0][3] == "1",
+    expect(case, seen["probes"] and seen["probes"][0][0][3:4] == "1",
            f"the pattern held at the question: {seen['probes'][:1]}")
     expect(case, (seen["rest"] or "").strip() == "0" * 16, f"not at rest: {seen['rest']!r}")
     # What was left when q came: the three causes of wire 3 reading low.
@@ -534,8 +571,9 @@ def quit_with_the_cable_off():
     # A3 stuck low: A3 measured, the cable off, A3 measured again.
     seen = play("quit-off", "A3:stuck=0", "down",
                 keys_at(lambda prompt, index: index == 2, b"q"))
-    expect(case, seen["prompts"][:3] == [seen["prompts"][0], CABLE_OFF, seen["prompts"][2]] and
-           METER.fullmatch(seen["prompts"][2]), f"prompts: {seen['prompts']}")
+    prompts = seen["prompts"]
+    expect(case, len(prompts) >= 3 and prompts[1] == CABLE_OFF and METER.fullmatch(prompts[2]),
+           f"prompts: {prompts}")
     expect(case, seen["prompts"][3:] == [CABLE_BACK], f"the cable not asked back: "
            f"{seen['prompts']}")
     expect(case, seen["live"] == "cable=in\n", f"live file: {seen['live']!r}")
@@ -564,6 +602,10 @@ def skips():
     meters = [p for p in seen["prompts"] if METER.fullmatch(p)]
     expect(case, len(meters) >= 2 and meters[1] != meters[0],
            f"no other step offered after the skip: {seen['prompts']}")
+    recorded = steps_recorded(seen["record"])
+    # Skipped, the three causes of wire 3 reading low are all still left.
+    expect(case, [(e["step"], e["answer"], e["left"]) for e in recorded[:1]] ==
+           [("meter", "skipped", 3)], f"the skip's record: {recorded[:1]}")
     names = fault_names(seen["record"]) if seen["record"] else None
     expect(case, same_names(names, [named("wire3:open")]), f"record: {names}")
 
@@ -598,14 +640,8 @@ def fits_nothing():
     expect(case, names == [{"kind": "stuck-low", "wires": [3], "direction": "both",
                             "causes": ["line-a-stuck", "line-b-stuck"]}],
            f"what was left before it: {names}")
-    # WAITING for "guide_contradicted" in the JSON form: until the record has
-    # the member at all, its absence is only noted.
-    if seen["record"] is not None and "guide_contradicted" not in seen["record"]:
-        print(f"WAITING: {case}: the record has no \"guide_contradicted\" yet", flush=True)
-    else:
-        expect(case, seen["record"] is not None and
-               seen["record"].get("guide_contradicted") is True,
-               "the record has no \"guide_contradicted\": true")
+    expect(case, seen["record"] is not None and seen["record"].get("guide_contradicted") is True,
+           "the record has no \"guide_contradicted\": true")
 
 
 def ctrl_c():
@@ -644,13 +680,12 @@ if __name__ == "__main__":
     with multiprocessing.get_context("fork").Pool(pool_size()) as boards:
         single_boards(boards)
         pairs(boards)
-    quit_at_a_meter()
-    quit_with_the_cable_off()
-    the_cable_asked_back()
-    skips()
-    fits_nothing()
-    ctrl_c()
-    no_terminal()
+    for path in (quit_at_a_meter, quit_with_the_cable_off, the_cable_asked_back, skips,
+                 fits_nothing, ctrl_c, no_terminal):
+        try:
+            path()
+        except Exception as error:  # one path's surprise fails it, not the rest
+            fail(path.__name__, repr(error))
     print(f"{time.monotonic() - began:.1f} s with {pool_size()} boards at a time", flush=True)
     if failed:
         print(f"{len(failed)} failed")

@@ -460,8 +460,10 @@ def single_boards(pool):
         expect(case, r["rest"] is not None and r["rest"].strip() == r["rest_want"],
                f"{label}: the board not at rest at the end: {r['rest']!r}, "
                f"not {r['rest_want']!r}")
+    over = sum(1 for r in results if r["readings"] > 2)
     print(f"single faults: {boards} boards, {named_count} named as planted, at most "
-          f"{max_telling} readings that told (at most {max_readings} readings), at most "
+          f"{max_telling} readings that told (at most {max_readings} readings, counting the "
+          f"cable-off read that tells nothing, more than 2 on {over} boards), at most "
           f"{max_offs} cable-off", flush=True)
 
 
@@ -583,6 +585,16 @@ def quit_with_the_cable_off():
                             "causes": ["line-a-stuck", "line-b-stuck"]}], f"record: {names}")
 
 
+def quit_at_the_cable():
+    case = "q at the cable-off prompt"
+    seen = play("quit-cable", "A3:stuck=0", "down",
+                keys_at(lambda prompt, index: prompt == CABLE_OFF, b"q"))
+    report_ended(case, seen)
+    expect(case, seen["prompts"][-1:] == [CABLE_OFF], f"prompts: {seen['prompts']}")
+    expect(case, seen["live"] is None, f"live file: {seen['live']!r}")
+    expect(case, (seen["rest"] or "").strip() == "0" * 16, f"not at rest: {seen['rest']!r}")
+
+
 def the_cable_asked_back():
     case = "the cable asked back at the end"
     seen = play("back", "B6:stuck=1", "up")
@@ -603,6 +615,9 @@ def skips():
     expect(case, len(meters) >= 2 and meters[1] != meters[0],
            f"no other step offered after the skip: {seen['prompts']}")
     recorded = steps_recorded(seen["record"])
+    at = seen["events"].index(meters[0]) if meters else 0
+    expect(case, seen["events"][at + 1:at + 2] == ["3 explanations left"],
+           f"after the skip: {seen['events'][at + 1:at + 2]}")
     # Skipped, the three causes of wire 3 reading low are all still left.
     expect(case, [(e["step"], e["answer"], e["left"]) for e in recorded[:1]] ==
            [("meter", "skipped", 3)], f"the skip's record: {recorded[:1]}")
@@ -645,12 +660,19 @@ def fits_nothing():
 
 
 def ctrl_c():
-    case = "Ctrl-C at a meter question"
-    seen = play("stop", "wire3:open", "down", keys_at(first_meter, b"\x03"))
-    expect(case, seen["status"] == 130, f"exit status {seen['status']}")
-    expect(case, "stopped by SIGINT" in (seen["stderr"] or ""), f"stderr: {seen['stderr']!r}")
-    expect(case, (seen["rest"] or "").strip() == "0" * 16, f"not at rest: {seen['rest']!r}")
-    expect(case, len(seen["prompts"]) == 1, f"prompts: {seen['prompts']}")
+    # A3 stuck low: a meter question first, the cable's prompts later.
+    for case, at in (("Ctrl-C at a meter question", first_meter),
+                     ("Ctrl-C at the cable-back prompt",
+                      lambda prompt, index: prompt == CABLE_BACK)):
+        seen = play("stop", "A3:stuck=0", "down", keys_at(at, b"\x03"))
+        expect(case, seen["status"] == 130, f"exit status {seen['status']}")
+        expect(case, "stopped by SIGINT" in (seen["stderr"] or ""),
+               f"stderr: {seen['stderr']!r}")
+        expect(case, (seen["rest"] or "").strip() == "0" * 16, f"not at rest: {seen['rest']!r}")
+        expect(case, seen["prompts"] and at(seen["prompts"][-1], len(seen["prompts"]) - 1),
+               f"asked on after Ctrl-C: {seen['prompts']}")
+        expect(case, seen["record"] is not None and seen["record"].get("stopped") is True,
+               f"record: {seen['record'] and seen['record'].get('stopped')}")
 
 
 def no_terminal():
@@ -680,8 +702,8 @@ if __name__ == "__main__":
     with multiprocessing.get_context("fork").Pool(pool_size()) as boards:
         single_boards(boards)
         pairs(boards)
-    for path in (quit_at_a_meter, quit_with_the_cable_off, the_cable_asked_back, skips,
-                 fits_nothing, ctrl_c, no_terminal):
+    for path in (quit_at_a_meter, quit_with_the_cable_off, quit_at_the_cable,
+                 the_cable_asked_back, skips, fits_nothing, ctrl_c, no_terminal):
         try:
             path()
         except Exception as error:  # one path's surprise fails it, not the rest

@@ -517,6 +517,30 @@ TEST(Summary, ByCheckAStoppedCheckIsAFaultOnlyForItsOwnFaults) {
     EXPECT_EQ(summary::figures(tally, tally.whole).results, (summary::Results{0, 2, 0, 0}));
 }
 
+// Strings in the JSON escaped as the records are: a quote, a backslash,
+// TAB, LF and CR by their short escapes, other control characters as \u,
+// UTF-8 as it is, and a byte that is no UTF-8 (in a file's name) as U+FFFD.
+TEST(Summary, JsonStringsAreEscapedAsTheRecordsAre) {
+    std::string line = record("SN-1", "2026-12-20T10:00:00Z", "pass", 1, digital("pass", ""));
+    const std::string station = "\"station\": \"st-1\"";
+    line.replace(line.find(station), station.size(),
+                 "\"station\": \"q\\\" b\\\\ t\\t n\\n r\\r \\u0001 \\u007f \xc3\xa9\"");
+    Tally tally;
+    tally.settings.by = By::Station;
+    tally.files.emplace_back("\xff\tlog.jsonl");
+    std::FILE *file = fileOf(line + "not json\n");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(summary::readStream(tally, file, 0));
+    static_cast<void>(std::fclose(file));
+    const std::string json = jsonOf(tally);
+    EXPECT_NE(json.find(R"({"key": "q\" b\\ t\t n\n r\r \u0001 \u007f é", "records": 1)"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("bad": [{"file": "\ufffd\tlog.jsonl", "line": 2, "why": "not JSON"}])"),
+              std::string::npos)
+        << json;
+}
+
 TEST(Summary, BadLinesAreNamedAndCounted) {
     const std::string good = record("SN-1", "2026-12-20T10:00:00Z", "pass", 1, digital("pass", ""));
     const std::string body = good.substr(0, good.size() - 1);

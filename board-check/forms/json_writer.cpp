@@ -81,8 +81,11 @@ void boolean(Json &json, bool value) { literal(json, value ? "true" : "false"); 
 
 void string(Json &json, const char *text, std::size_t length) {
     separate(json);
+    putString(json.out, text, length);
+}
+
+void putString(std::FILE *out, const char *text, std::size_t length) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    std::FILE *out = json.out;
     putChar(out, '"');
     std::size_t i = 0;
     while (i < length) {

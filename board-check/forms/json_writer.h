@@ -43,6 +43,10 @@ void boolean(Json &json, bool value);
 void string(Json &json, const char *text, std::size_t length);
 void string(Json &json, const char *text);
 
+// A string's form alone, escaped as above, with no separator before it:
+// for a document whose separators its writer places itself.
+void putString(std::FILE *out, const char *text, std::size_t length);
+
 // A key and its value.
 void field(Json &json, const char *name, const char *text);
 void field(Json &json, const char *name, int value);

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "json_writer.h"
 #include "report_format.h"
 #include "report_markup.h"
 #include "summary.h"
-#include "utf8.h"
 
 namespace summary {
 
@@ -143,31 +143,9 @@ void writeFigures(std::FILE *out, const Tally &tally, const Figures &f, const ch
 
 // --- JSON -------------------------------------------------------------------
 
+// Strings escaped as the records are.
 void jsonString(std::FILE *out, std::string_view text) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-    putChar(out, '"');
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char byte = bytes[i];
-        const std::size_t sequence = utf8::sequenceLength(&bytes[i], text.size() - i);
-        if (sequence == 0) {
-            put(out, "\\ufffd");
-            ++i;
-            continue;
-        }
-        if (sequence > 1) {
-            report_format::putRaw(out, text.data() + i, sequence);
-        } else if (byte == '"' || byte == '\\') {
-            putChar(out, '\\');
-            putChar(out, static_cast<char>(byte));
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static_cast<void>(std::fprintf(out, "\\u%04x", static_cast<unsigned int>(byte)));
-        } else {
-            putChar(out, static_cast<char>(byte));
-        }
-        i += sequence;
-    }
-    putChar(out, '"');
+    json::putString(out, text.data(), text.size());
 }
 
 void jsonShare(std::FILE *out, long part, long whole) {

@@ -12,7 +12,8 @@ named. Every single fault under both pulls must end as that fault alone
 within two readings that tell something and one cable move; a fixed sample
 of pairs must end as the pair for at least 95% of them. Then the mode's
 other paths as a person meets them: q, s, an answer that fits nothing, the
-cable asked back, Ctrl-C, and no terminal at all.
+cable asked back, Ctrl-C, the board's lock held while a question waits, and
+no terminal at all.
 """
 import json
 import multiprocessing
@@ -302,9 +303,10 @@ def right_answer(prompt, index, level):
 
 def counted(seen):
     """The steps as the terminal showed them: the readings, those of them
-    after which fewer explanations were left, and the cable moves."""
+    after which fewer explanations were left, the meter readings after
+    which as many were left, and the cable moves."""
     left = None
-    readings = telling = cable_offs = 0
+    readings = telling = idle_meters = cable_offs = 0
     pending = None
     for event in seen["events"]:
         number = LEFT.fullmatch(event)
@@ -313,6 +315,8 @@ def counted(seen):
             if pending in ("meter", "off"):
                 readings += 1
                 telling += 1 if left is not None and now < left else 0
+            if pending == "meter" and left is not None and now >= left:
+                idle_meters += 1
             left, pending = now, None
         elif event == CABLE_OFF:
             cable_offs += 1
@@ -321,7 +325,7 @@ def counted(seen):
             pending = "back"
         elif METER.fullmatch(event):
             pending = "meter"
-    return readings, telling, cable_offs, left
+    return readings, telling, idle_meters, cable_offs, left
 
 
 def at_rest(items, pull):
@@ -397,7 +401,7 @@ def walk(job):
     """One board played right through: what the test checks of it."""
     name, items, pull = job
     seen = play(name, ",".join(items), pull)
-    readings, telling, cable_offs, left = counted(seen)
+    readings, telling, idle_meters, cable_offs, left = counted(seen)
     unsafe = []
     for prompt, (_, cable_on) in zip(seen["prompts"], seen["probes"]):
         meter = METER.fullmatch(prompt)
@@ -407,7 +411,8 @@ def walk(job):
                 unsafe.append(prompt)
     result = {"name": name, "items": items, "pull": pull, "status": seen["status"],
               "timeout": seen["timeout"], "readings": readings, "telling": telling,
-              "cable_offs": cable_offs, "left": left, "unsafe": unsafe,
+              "cable_offs": cable_offs, "idle_meters": idle_meters, "left": left,
+              "unsafe": unsafe,
               "names": fault_names(seen["record"]) if seen["record"] else None,
               "want": [named(item) for item in items],
               "contradicted": FITS_NOTHING in seen["transcript"],
@@ -450,6 +455,9 @@ def single_boards(pool):
         expect(case, good, f"{label}: the record names {r['names']}, not {r['want']}: {trail}")
         expect(case, r["telling"] <= 2, f"{label}: {r['telling']} readings told: {trail}")
         expect(case, r["cable_offs"] <= 1, f"{label}: the cable taken off {r['cable_offs']} times")
+        # Useful steps only: a meter question that is answered right splits
+        # what is left, whatever the answer.
+        expect(case, r["idle_meters"] == 0, f"{label}: a meter reading told nothing: {trail}")
         expect(case, r["left"] in (None, 1), f"{label}: {r['left']} explanations left at the end")
         expect(case, not r["unsafe"], f"{label}: drove against a fault: {r['unsafe']}")
         expect(case, not r["contradicted"], f"{label}: a right answer fit nothing: {trail}")
@@ -510,6 +518,7 @@ def pairs(pool, count=400):
         expect(case, not r["unsafe"], f"{label}: drove against a fault: {r['unsafe']}")
         expect(case, r["cable_in"], f"{label}: the cable was left off")
         expect(case, r["cable_offs"] <= 1, f"{label}: the cable taken off {r['cable_offs']} times")
+        expect(case, r["idle_meters"] == 0, f"{label}: a meter reading told nothing")
         good = same_names(r["names"], r["want"]) and r["status"] == 3
         named_all += 1 if good else 0
         if not wires_of(r["items"][0]) & wires_of(r["items"][1]):
@@ -675,6 +684,35 @@ def ctrl_c():
                f"record: {seen['record'] and seen['record'].get('stopped')}")
 
 
+def the_lock_held():
+    case = "the board's lock held while a question waits"
+    folder = os.path.join(work, "lock")
+    other = {}
+
+    def answer(prompt, index, level):
+        if index == 0:
+            environment = {k: v for k, v in os.environ.items() if k not in SETTINGS}
+            # The same probe file: a call of the other run would rewrite it.
+            environment.update(DIO_LOCK_DIR=os.path.join(folder, "locks"),
+                               DIO_SIM_FAULTS="wire3:open",
+                               DIO_SIM_PROBE_FILE=os.path.join(folder, "board.probe"))
+            run = subprocess.run([program, "digital"], stdin=subprocess.DEVNULL,
+                                 capture_output=True, env=environment, timeout=60)
+            other.update(status=run.returncode, errors=run.stderr.decode())
+            with open(os.path.join(folder, "board.probe")) as levels:
+                other["after"] = levels.read().strip()
+            other["before"] = level
+        return right_answer(prompt, index, level)
+
+    seen = play("lock", "wire3:open", "down", answer)
+    report_ended(case, seen)
+    expect(case, other.get("status") == 1, f"the other run's exit status {other.get('status')}")
+    expect(case, re.search(r"board 0 is in use by another program \(process \d+\)",
+                           other.get("errors", "")), f"stderr: {other.get('errors')!r}")
+    expect(case, other.get("after") == other.get("before") and other.get("before", "")[3:4] == "1",
+           f"the held pattern changed under the other run: {other}")
+
+
 def no_terminal():
     case = "no terminal"
     folder = os.path.join(work, "no-terminal")
@@ -703,7 +741,8 @@ if __name__ == "__main__":
         single_boards(boards)
         pairs(boards)
     for path in (quit_at_a_meter, quit_with_the_cable_off, quit_at_the_cable,
-                 the_cable_asked_back, skips, fits_nothing, ctrl_c, no_terminal):
+                 the_cable_asked_back, skips, fits_nothing, ctrl_c, the_lock_held,
+                 no_terminal):
         try:
             path()
         except Exception as error:  # one path's surprise fails it, not the rest

@@ -8,7 +8,9 @@ refer to nothing outside itself and hold no script; headless chromium must
 load it without a console message from the page, and its DOM must hold one
 wire element per wire with its verdict, the plot's points at the voltages
 driven and read, and the counter's count; each wire drawn from the pin of
-A's line it names to the pin of B's line it reaches; printed, it must be A4.
+A's line it names to the pin of B's line it reaches; printed, it must be A4. With GUIDE_RECORD set (the program that writes a
+hand-built guide's records), the browser's page must hold the guide's
+table of steps, and a contradicted guide's sentence.
 """
 import html.parser
 import os
@@ -221,6 +223,88 @@ check("port B held with no cable", {"DIO_SIM_PORTB": "0x55"}, ["digital"], 3,
       {n: "port-held" for n in range(8)}, {}, None, {n: None for n in range(8)})
 check("an absent board", {"DIO_SIM_BOARD": "absent"}, ["all"], 1,
       {n: "unknown" for n in range(8)}, {}, None)
+
+
+class GuideTable(html.parser.HTMLParser):
+    """The rows of the table of a guide's steps, each its data-step and
+    its cells' text; the text of the contradicted guide's sentence."""
+
+    def __init__(self):
+        super().__init__()
+        self.rows = []
+        self.in_table = False
+        self.cell = None
+        self.sentence = None
+        self.in_sentence = False
+        self.contradicted = None
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag == "section" and attributes.get("id") == "guide":
+            self.contradicted = attributes.get("data-contradicted")
+        if tag == "table" and attributes.get("id") == "guide-steps":
+            self.in_table = True
+        elif self.in_table and tag == "tr" and "data-step" in attributes:
+            self.rows.append((attributes["data-step"], []))
+        elif self.in_table and tag == "td" and self.rows:
+            self.cell = ""
+        if tag == "p" and attributes.get("id") == "guide-contradicted":
+            self.in_sentence = True
+            self.sentence = ""
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.in_table = False
+        elif tag == "td" and self.cell is not None:
+            self.rows[-1][1].append(self.cell)
+            self.cell = None
+        elif tag == "p":
+            self.in_sentence = False
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+        if self.in_sentence:
+            self.sentence += data
+
+
+# A guide's steps, from a hand-built report that guide_record writes: a
+# table in the page as the browser builds it, a row a step with what it
+# drove, measured, answered and read, and what it left.
+GUIDE_FIRST = [("cable_off", ["1", "cable off", "", "", "", "0x00", "0x08", "2"])]
+GUIDE_ROWS = {
+    "": [("meter", ["2", "meter reading", "A 0x08", "A3", "skipped", "", "", "2"]),
+         ("meter", ["3", "meter reading", "B 0xF7", "B3", "low", "", "", "1"]),
+         ("cable_back", ["4", "cable back", "", "", "", "", "", "1"])],
+    "contradicted": [("meter", ["2", "meter reading", "A 0x08", "A3", "high", "", "", "2"])],
+}
+FITS_NOTHING = ("that reading fits none of the explanations left: check the meter's ground "
+                "and the line")
+guide_record = os.environ.get("GUIDE_RECORD")
+for kind, rows in GUIDE_ROWS.items() if guide_record else ():
+    case = f"a guide's steps {kind}".strip()
+    folder = os.path.join(work, case.replace(" ", "-").replace("'", ""))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    record = os.path.join(folder, "record.html")
+    subprocess.run([guide_record, "html", record] + ([kind] if kind else []), check=True)
+    lint = subprocess.run([xmllint, "--noout", record], capture_output=True)
+    if lint.returncode != 0:
+        fail(case, "not well-formed: " + lint.stderr.decode(errors="replace"))
+    shown = chromium_run(folder, "--dump-dom", "file://" + record)
+    console = [line for line in shown.stderr.decode(errors="replace").splitlines()
+               if ":CONSOLE" in line]
+    if shown.returncode != 0 or console:
+        fail(case, f"chromium {shown.returncode}, the console: {console}")
+        continue
+    table = GuideTable()
+    table.feed(shown.stdout.decode())
+    if table.rows != GUIDE_FIRST + rows:
+        fail(case, f"rows {table.rows}, expected {GUIDE_FIRST + rows}")
+    expected = ("true", FITS_NOTHING) if kind else ("false", None)
+    if (table.contradicted, table.sentence) != expected:
+        fail(case, f"contradicted {table.contradicted!r}, sentence {table.sentence!r}, "
+             f"expected {expected}")
 
 if failed:
     sys.exit(1)

@@ -7,7 +7,9 @@ PROGRAM is board-check (or board-check.exe, run by the PREFIX, such as
 wine-run). For each case one run writes the text report to standard output
 and the JUnit and JSON reports to files; junitparser must read every case,
 its counts must match the JSON's, each failure must carry the text's
-sentences, and xmllint must accept the file.
+sentences, and xmllint must accept the file. With GUIDE_RECORD set (the
+program that writes a hand-built guide's records), a guide's steps must be
+its digital testcase's system-out.
 """
 import json
 import os
@@ -192,6 +194,39 @@ with open(together, encoding="utf-8") as f:
 serials = sorted(json.loads(line)["serial"] for line in lines)
 if serials != [f"unit-{board}" for board in range(4)]:
     fail("runs appending at once", f"serials {serials} in {len(lines)} lines")
+
+# A guide's steps, as a hand-built report of guide_record gives them: the
+# digital testcase's output after its failure, one line a step, and the
+# sentence of an answer that fit nothing.
+GUIDE_STEPS = ["1. cable off: A read 0x00, B read 0x08; 2 explanations left"]
+GUIDE_ENDS = {
+    "": ["2. A drove 0x08, A3 not measured (skipped); 2 explanations left",
+         "3. B drove 0xF7, B3 measured: low; 1 explanation left",
+         "4. cable back; 1 explanation left"],
+    "contradicted": ["2. A drove 0x08, A3 measured: high; 2 explanations left",
+                     "that reading fits none of the explanations left: check the meter's "
+                     "ground and the line"],
+}
+guide_record = os.environ.get("GUIDE_RECORD")
+for kind, end in GUIDE_ENDS.items() if guide_record else ():
+    case = f"a guide's steps {kind}".strip()
+    path = os.path.join(work, f"guide {kind}.xml")
+    subprocess.run([guide_record, "junit", path] + ([kind] if kind else []), check=True)
+    lint = subprocess.run([xmllint, "--noout", path], capture_output=True)
+    if lint.returncode != 0:
+        fail(case, "xmllint: " + lint.stderr.decode(errors="replace"))
+    suite = list(JUnitXml.fromfile(path))[0]
+    cases = list(suite)
+    if [c.name for c in cases] != ["digital"] or (suite.tests, suite.failures) != (1, 1):
+        fail(case, f"testcases {[c.name for c in cases]}, {suite.tests} tests, "
+             f"{suite.failures} failures")
+        continue
+    digital = cases[0]
+    if [type(r) for r in digital.result] != [Failure]:
+        fail(case, f"results {digital.result}, expected one failure")
+    expected = "\n".join(["Guide:"] + GUIDE_STEPS + end) + "\n"
+    if digital.system_out != expected:
+        fail(case, f"system-out {digital.system_out!r}, expected {expected!r}")
 
 if failed:
     sys.exit(1)

@@ -66,7 +66,8 @@ void write(void *context, const char *text) {
         t->keys += '\n';
     } else if (const std::size_t at = line.find("Measure line "); at != std::string::npos) {
         const char port = line[at + 13];
-        const int terminal = (port == 'A' ? 0 : 8) + (line[at + 14] - '0');
+        const std::size_t terminal =
+            (port == 'A' ? 0U : 8U) + static_cast<std::size_t>(line[at + 14] - '0');
         const std::string probe = readFile(t->probe);
         const char pressed = t->meter(probe.size() >= 16 ? probe[terminal] : '?');
         if (pressed != '\0') {
@@ -198,7 +199,8 @@ TEST_F(Guide, ThePatternIsLetGoWhenNobodyAnswersAndHeldAgainOnEnter) {
     ASSERT_NE(letGo, std::string::npos) << technician.shown;
     // Held: A3 high, its wire open; let go, low.
     const auto line = static_cast<std::size_t>(
-        std::count(technician.shown.begin(), technician.shown.begin() + letGo, '\n'));
+        std::count(technician.shown.begin(),
+                   technician.shown.begin() + static_cast<std::ptrdiff_t>(letGo), '\n'));
     ASSERT_GT(technician.probeAt.size(), line);
     EXPECT_EQ(technician.probeAt[line - 1], "0001000000000000") << "held while asked";
     EXPECT_EQ(technician.probeAt[line], "0000000000000000") << "let go";

@@ -125,6 +125,30 @@ std::vector<Read> pairReadings() {
     return reads;
 }
 
+// A fixed sample of 600 sets of three of the simulator's faults, under
+// either pull: the grouped search's.
+std::vector<Read> threeReadings() {
+    const std::vector<std::string> items = singleItems();
+    std::mt19937 draw(21);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
+    std::uniform_int_distribution<std::size_t> any(0, items.size() - 1);
+    std::vector<Read> reads;
+    for (int sets = 0; sets < 300;) {
+        const std::size_t a = any(draw);
+        const std::size_t b = any(draw);
+        const std::size_t c = any(draw);
+        if (a == b || b == c || a == c || refused(items[a], items[b]) ||
+            refused(items[a], items[c]) || refused(items[b], items[c])) {
+            continue;
+        }
+        readBoard(items[a] + "," + items[b] + "," + items[c], reads);
+        ++sets;
+    }
+    unsetenv("DIO_SIM_FAULTS");
+    unsetenv("DIO_SIM_PULL");
+    simReset();
+    return reads;
+}
+
 // Bytes drawn at random, and readings one good cable away from several of
 // its lines reading alike: the search's hardest.
 std::vector<Read> strangeReadings() {
@@ -165,6 +189,7 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
     // The slowest single diagnosis, timed one by one before the loop: the
     // best of three, so that a busy machine's pause is not taken for it.
     double worstUs = 0.0;
+    std::vector<double> each;
     for (const Read &read : reads) {
         double bestUs = 1e9;
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -175,7 +200,9 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
             bestUs = std::min(bestUs, took.count());
         }
         worstUs = std::max(worstUs, bestUs);
+        each.push_back(bestUs);
     }
+    std::sort(each.begin(), each.end());
     for (auto _ : state) {
         for (const Read &read : reads) {
             benchmark::DoNotOptimize(digital::diagnose(read.aToB, read.bToA, read.idle));
@@ -186,6 +213,7 @@ void diagnoseAll(benchmark::State &state, const std::vector<Read> &reads) {
     state.counters["diagnoses"] = benchmark::Counter(static_cast<double>(reads.size()),
                                                      benchmark::Counter::kIsIterationInvariantRate);
     state.counters["us_worst"] = worstUs;
+    state.counters["us_median"] = each.empty() ? 0.0 : each[each.size() / 2];
 }
 
 // Every report form of one run of all three checks, with faults in each
@@ -262,6 +290,10 @@ void diagnose_simulator_pairs(benchmark::State &state) {
     static const std::vector<Read> reads = pairReadings();
     diagnoseAll(state, reads);
 }
+void diagnose_three_faults(benchmark::State &state) {
+    static const std::vector<Read> reads = threeReadings();
+    diagnoseAll(state, reads);
+}
 void diagnose_strange_readings(benchmark::State &state) {
     static const std::vector<Read> reads = strangeReadings();
     diagnoseAll(state, reads);
@@ -273,6 +305,7 @@ void guide_first_step_single_faults(benchmark::State &state) {
     static const std::vector<Read> reads = singleReadings();
     static guide::Guide g;
     double worstUs = 0.0;
+    std::vector<double> each;
     for (const Read &read : reads) {
         const auto start = std::chrono::steady_clock::now();
         guide::start(digital::diagnose(read.aToB, read.bToA, read.idle), g);
@@ -289,6 +322,7 @@ void guide_first_step_single_faults(benchmark::State &state) {
     }
     state.counters["boards"] = static_cast<double>(reads.size());
     state.counters["us_worst"] = worstUs;
+    state.counters["us_median"] = each.empty() ? 0.0 : each[each.size() / 2];
 }
 // NOLINTEND(readability-identifier-naming)
 
@@ -301,6 +335,7 @@ BENCHMARK(report_junit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(report_html)->Unit(benchmark::kMicrosecond);
 BENCHMARK(report_every_form)->Unit(benchmark::kMicrosecond);
 BENCHMARK(diagnose_simulator_pairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(diagnose_three_faults)->Unit(benchmark::kMillisecond);
 BENCHMARK(diagnose_strange_readings)->Unit(benchmark::kMillisecond);
 BENCHMARK(guide_first_step_single_faults)->Unit(benchmark::kMillisecond);
 

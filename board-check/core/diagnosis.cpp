@@ -1208,11 +1208,28 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
 // driver wins); 2, those with a wire more or less too, for a second fault
 // on one of them. More shorts can join groups that have nothing to do with
 // each other, so each breadth is tried.
-std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth) {
+std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth,
+                         std::size_t limit) {
     const bool crossed = base.perm != kStraight;
     const unsigned wrong = missOf(s, base);
     if (wrong == 0) {
         return crossed ? 1 : 0;
+    }
+    // Faults of a wire's own lines make it read what the cable gives it, or
+    // one level: a wire that reads other than that, each way, needs a short.
+    const Nodes nodes = nodesOf(base);
+    const Seen ab = simulate(base, nodes, kA);
+    const Seen ba = simulate(base, nodes, kB);
+    unsigned needsShort = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (const auto &[read, given] : {std::pair{s.readAB[base.perm[n]], ab.words[base.perm[n]]},
+                                          std::pair{s.readBA[n], ba.words[n]}}) {
+            const Word patterns = read & kPatternBits;
+            if (patterns != (given & kPatternBits) && patterns != kLow &&
+                patterns != kPatternBits) {
+                needsShort |= bit(n);
+            }
+        }
     }
     Candidates cs;
     for (std::size_t n = 0; n < kWires; ++n) {
@@ -1260,17 +1277,22 @@ std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth)
         Group &g = groups[gi];
         std::array<std::uint16_t, kMaxCandidates> mine{};
         std::size_t count = 0;
+        unsigned shorted = 0;
         for (std::size_t i = 0; i < cs.count; ++i) {
             const Candidate &c = cs.list[i];
             if ((c.reach & g.wrong) != 0 && (c.reach & ~g.wires) == 0) {
                 mine[count++] = static_cast<std::uint16_t>(i);
+                shorted |= c.type == Type::Short ? c.reach : 0U;
             }
         }
-        explainGroup(s, base, cs, mine, count, g);
-        if (g.size == 0) {
-            return 0;  // this group has no explanation on this cable
+        if ((g.wrong & needsShort & ~shorted) != 0) {
+            return 0;  // no fault of the search explains one of its wires
         }
+        explainGroup(s, base, cs, mine, count, g);
         total += g.size;
+        if (g.size == 0 || (limit != 0 && total > limit)) {
+            return 0;  // no explanation here, or none as small as one found
+        }
     }
     if (!record) {
         return total;
@@ -1484,7 +1506,7 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
                     base.perm = perms.list[i];
                     base.pull = pull;
                     base.floating = d.floating;
-                    const std::size_t total = searchGroups(s, base, false, breadth);
+                    const std::size_t total = searchGroups(s, base, false, breadth, fewest);
                     totals[static_cast<std::size_t>(breadth)][at++] = total;
                     fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
                 }
@@ -1499,7 +1521,7 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
                     base.pull = pull;
                     base.floating = d.floating;
                     if (totals[static_cast<std::size_t>(breadth)][at++] == fewest) {
-                        searchGroups(s, base, true, breadth);
+                        searchGroups(s, base, true, breadth, 0);
                     }
                 }
             }

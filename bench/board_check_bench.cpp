@@ -125,8 +125,8 @@ std::vector<Read> pairReadings() {
     return reads;
 }
 
-// A fixed sample of 600 sets of three of the simulator's faults, under
-// either pull: the grouped search's.
+// A fixed sample of 300 sets of three of the simulator's faults, each
+// under both pulls: the grouped search's.
 std::vector<Read> threeReadings() {
     const std::vector<std::string> items = singleItems();
     std::mt19937 draw(21);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
@@ -149,9 +149,8 @@ std::vector<Read> threeReadings() {
     return reads;
 }
 
-// Bytes drawn at random, and readings one good cable away from several of
-// its lines reading alike: the search's hardest.
-std::vector<Read> strangeReadings() {
+// Bytes drawn at random: readings that nothing fits.
+std::vector<Read> randomReadings() {
     std::vector<Read> reads;
     std::mt19937 draw(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same draws each run
     std::uniform_int_distribution<int> byte(0, 255);
@@ -167,6 +166,13 @@ std::vector<Read> strangeReadings() {
                      .lowB = static_cast<std::uint8_t>(byte(draw))};
         reads.push_back(read);
     }
+    return reads;
+}
+
+// Readings one good cable away from several of its lines reading alike,
+// one way or both: many shorts to try.
+std::vector<Read> alikeReadings() {
+    std::vector<Read> reads;
     const digital::Readings good = digital::goodReadings();
     for (unsigned lines = 1; lines < 256; ++lines) {
         // The chosen lines all read line 0's bits, one way, or both.
@@ -294,8 +300,12 @@ void diagnose_three_faults(benchmark::State &state) {
     static const std::vector<Read> reads = threeReadings();
     diagnoseAll(state, reads);
 }
-void diagnose_strange_readings(benchmark::State &state) {
-    static const std::vector<Read> reads = strangeReadings();
+void diagnose_random_bytes(benchmark::State &state) {
+    static const std::vector<Read> reads = randomReadings();
+    diagnoseAll(state, reads);
+}
+void diagnose_lines_alike(benchmark::State &state) {
+    static const std::vector<Read> reads = alikeReadings();
     diagnoseAll(state, reads);
 }
 // The guide's first step over every single fault under both pulls: the
@@ -313,7 +323,9 @@ void guide_first_step_single_faults(benchmark::State &state) {
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         worstUs = std::max(worstUs, took.count());
+        each.push_back(took.count());
     }
+    std::sort(each.begin(), each.end());
     for (auto _ : state) {
         for (const Read &read : reads) {
             guide::start(digital::diagnose(read.aToB, read.bToA, read.idle), g);
@@ -336,7 +348,8 @@ BENCHMARK(report_html)->Unit(benchmark::kMicrosecond);
 BENCHMARK(report_every_form)->Unit(benchmark::kMicrosecond);
 BENCHMARK(diagnose_simulator_pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(diagnose_three_faults)->Unit(benchmark::kMillisecond);
-BENCHMARK(diagnose_strange_readings)->Unit(benchmark::kMillisecond);
+BENCHMARK(diagnose_random_bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(diagnose_lines_alike)->Unit(benchmark::kMillisecond);
 BENCHMARK(guide_first_step_single_faults)->Unit(benchmark::kMillisecond);
 
 }  // namespace

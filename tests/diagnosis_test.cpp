@@ -1125,6 +1125,37 @@ TEST(Diagnosis, AWireLeftOutBesideTwoFaultsOnOneWireChangesNothing) {
     }
 }
 
+// A line left out says nothing of the faults on the wire that reaches it:
+// here wire 5 reaches line B2 on a swapped cable, and line 2 is left out;
+// what B2 read, a mix no fault of wire 5's lines gives, changes nothing of
+// how the four faults are named.
+TEST(Diagnosis, ALineLeftOutOnACrossedCableSaysNothingOfTheWireThatReachesIt) {
+    Board board;
+    std::swap(board.bEnd[2], board.bEnd[5]);
+    board.stuck[kA][5] = 0;
+    board.stuck[kA][0] = 1;
+    board.stuck[kA][7] = 1;
+    const Both read = readingsOf(board);
+    Both mixed = read;
+    mixed.first[1] = static_cast<std::uint8_t>(mixed.first[1] | (1U << 2U));
+    const std::string named = describe(diagnose(read, 1U << 2U));
+    EXPECT_NE(named, "unexplained");
+    EXPECT_EQ(describe(diagnose(mixed, 1U << 2U)), named);
+}
+
+// A short of three wires, with two of them reading a level of their own
+// one way: the third reads what the short gives, and the other two may
+// read otherwise, each by its own fault.
+TEST(Diagnosis, AShortWithDeadInputsOnTwoOfItsWiresIsNamed) {
+    Board board;
+    board.shorts.push_back({{0, 1, 2}});
+    board.reads[kB][0] = 0;
+    board.reads[kB][1] = 1;
+    EXPECT_EQ(describe(diagnoseBoard(board)),
+              "reads-low a-to-b 0 (input) shared; short both 0,1,2 shared; reads-high a-to-b 1 "
+              "(input) shared");
+}
+
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
     // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
     Readings aToB = digital::goodReadings();

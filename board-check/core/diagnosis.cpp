@@ -156,9 +156,9 @@ struct Seen {
     unsigned anyLevel = 0;
 };
 
-// What the reading port reads while `driver` drives every pattern, and
-// with nothing driven.
-Seen simulate(const Model &m, const Nodes &node, std::size_t driver) {
+// What the reading port's `lines` read while `driver` drives every
+// pattern, and with nothing driven; the other lines are not worked out.
+Seen simulate(const Model &m, const Nodes &node, std::size_t driver, unsigned lines = 0xFF) {
     const std::size_t reader = 1 - driver;
     const unsigned stuckLow = m.stuckLow[kA] | (m.stuckLow[kB] << kWires);
     const unsigned stuckHigh = m.stuckHigh[kA] | (m.stuckHigh[kB] << kWires);
@@ -174,7 +174,7 @@ Seen simulate(const Model &m, const Nodes &node, std::size_t driver) {
         }
         judged |= points;
         const unsigned readers = (points >> (reader * kWires)) & 0xFFU;
-        if (readers == 0) {
+        if ((readers & lines) == 0) {
             continue;
         }
         // Undriven, what the node holds: a stuck line's level, a held
@@ -353,13 +353,20 @@ struct Search {
     bool more = false;
 };
 
-// The wires, by their A end, that read other than the search read.
-unsigned missOf(const Search &s, const Model &m) {
+// The wires of `wires`, by their A end, that read other than the search
+// read. A fault changes only the wires it reaches: the others need no
+// working out.
+unsigned missOf(const Search &s, const Model &m, unsigned wires = 0xFF) {
+    unsigned linesB = 0;
+    for (unsigned q = wires; q != 0; q &= q - 1) {
+        linesB |= bit(m.perm[static_cast<std::size_t>(std::countr_zero(q))]);
+    }
     const Nodes nodes = nodesOf(m);
-    const Seen ab = simulate(m, nodes, kA);
-    const Seen ba = simulate(m, nodes, kB);
+    const Seen ab = simulate(m, nodes, kA, linesB);
+    const Seen ba = simulate(m, nodes, kB, wires);
     unsigned miss = 0;
-    for (std::size_t n = 0; n < kWires; ++n) {
+    for (unsigned q = wires; q != 0; q &= q - 1) {
+        const auto n = static_cast<std::size_t>(std::countr_zero(q));
         const std::size_t r = m.perm[n];
         if ((!has(s.ignored, r) && !gives(ab, r, s.readAB[r])) ||
             (!has(s.ignored, n) && !gives(ba, n, s.readBA[n]))) {
@@ -614,6 +621,7 @@ void record(Search &s, const Model &base, const Candidate *first, const Candidat
         return;
     }
     Fit &fit = s.fits[s.fitCount++];
+    fit.count = 0;
     fit.perm = base.perm;
     fit.pull = base.pull;
     fit.floating = base.floating;
@@ -636,6 +644,7 @@ void recordSet(Search &s, const Model &base, const Candidate *const *set, std::s
         return;
     }
     Fit &fit = s.fits[s.fitCount++];
+    fit.count = 0;
     fit.perm = base.perm;
     fit.pull = base.pull;
     fit.floating = base.floating;
@@ -813,20 +822,25 @@ void add(Candidates &cs, const Candidate &c) {
     }
 }
 
-void addLineFaults(Candidates &cs, std::size_t wire, const Perm &perm) {
+// The faults of one wire's lines. A dead input reads its level whatever
+// else is wrong: one whose line read otherwise is no fault to try.
+void addLineFaults(Candidates &cs, const Search &s, std::size_t wire, const Perm &perm) {
     for (std::size_t port : {kA, kB}) {
         const auto line = static_cast<std::uint8_t>(port == kA ? wire : perm[wire]);
+        const Word read = port == kA ? s.readBA[line] : s.readAB[line];
         for (std::uint8_t level : {std::uint8_t{0}, std::uint8_t{1}}) {
             add(cs, {.type = Type::LineStuck,
                      .port = port,
                      .line = line,
                      .level = level,
                      .reach = bit(wire)});
-            add(cs, {.type = Type::Reads,
-                     .port = port,
-                     .line = line,
-                     .level = level,
-                     .reach = bit(wire)});
+            if (has(s.ignored, line) || read == (level == 0 ? kLow : kHigh)) {
+                add(cs, {.type = Type::Reads,
+                         .port = port,
+                         .line = line,
+                         .level = level,
+                         .reach = bit(wire)});
+            }
         }
         add(cs, {.type = Type::NoDrive,
                  .port = port,
@@ -950,37 +964,61 @@ bool compatible(const Candidate &a, const Candidate &b) {
     return !(isWholePort(a.type) && isWholePort(b.type) && a.type == b.type && a.port == b.port);
 }
 
-// A short's wires read what their node carries, each way; a fault on one
-// of them may make that one read otherwise, never the others.
-bool othersAlike(const Search &s, const Perm &perm, const Candidate &shorted, unsigned touched) {
-    unsigned others = shorted.group & ~touched;
-    std::size_t first = kWires;
-    for (; others != 0; others &= others - 1) {
-        const auto n = static_cast<std::size_t>(std::countr_zero(others));
-        if (first == kWires) {
-            first = n;
+// A short's wires read what their node carries, each way, all alike; but
+// a dead input reads its own level, and an open wire's end at B reads
+// alone. On a floating board what they read undriven is left out, and so is
+// a way in which nothing drives the node. Faults of whole ports change
+// everything: nothing to compare.
+bool othersAlike(const Search &s, const Model &base, const Candidate &shorted,
+                 const Candidate *const *others, std::size_t count) {
+    std::array<unsigned, 2> alone{};   // per driving port: the wires that read alone
+    std::array<unsigned, 2> silent{};  // per driving port: the wires that drive nothing
+    for (std::size_t i = 0; i < count; ++i) {
+        const Candidate &c = *others[i];
+        if (isWholePort(c.type)) {
+            return true;
+        }
+        if (c.type == Type::Reads) {
+            alone[1 - c.port] |= c.reach;
+        } else if (c.type == Type::Open) {
+            alone[kA] |= c.reach;
+            silent[kB] |= c.reach;
+        } else if (c.type == Type::NoDrive) {
+            silent[c.port] |= c.reach;
+        }
+    }
+    const Word mask = base.floating ? kPatternBits : kHigh;
+    for (std::size_t driver : {kA, kB}) {
+        if (base.floating && (shorted.group & ~silent[driver]) == 0) {
             continue;
         }
-        const bool abDiffers = !has(s.ignored, perm[n]) && !has(s.ignored, perm[first]) &&
-                               s.readAB[perm[n]] != s.readAB[perm[first]];
-        const bool baDiffers =
-            !has(s.ignored, n) && !has(s.ignored, first) && s.readBA[n] != s.readBA[first];
-        if (abDiffers || baDiffers) {
-            return false;
+        bool seen = false;
+        Word word = 0;
+        for (unsigned q = shorted.group & ~alone[driver]; q != 0; q &= q - 1) {
+            const auto n = static_cast<std::size_t>(std::countr_zero(q));
+            const std::size_t line = driver == kA ? base.perm[n] : n;
+            if (has(s.ignored, line)) {
+                continue;
+            }
+            const Word read = (driver == kA ? s.readAB[line] : s.readBA[line]) & mask;
+            if (seen && read != word) {
+                return false;
+            }
+            seen = true;
+            word = read;
         }
     }
     return true;
 }
 
 // What must hold before two faults on a wire they share are worked out.
-bool mayMeet(const Search &s, const Perm &perm, const Candidate &a, const Candidate &b) {
-    if (a.type == Type::Short && !isWholePort(b.type)) {
-        return othersAlike(s, perm, a, b.reach);
+bool mayMeet(const Search &s, const Model &base, const Candidate &a, const Candidate &b) {
+    const Candidate *other = &b;
+    if (a.type == Type::Short) {
+        return othersAlike(s, base, a, &other, 1);
     }
-    if (b.type == Type::Short && !isWholePort(a.type)) {
-        return othersAlike(s, perm, b, a.reach);
-    }
-    return true;
+    other = &a;
+    return b.type != Type::Short || othersAlike(s, base, b, &other, 1);
 }
 
 // One cable and pull: the sets of `size` faults (counting a crossed cable
@@ -1003,7 +1041,7 @@ void searchCable(Search &s, const Model &base, int size) {
     Candidates cs;
     for (std::size_t n = 0; n < kWires; ++n) {
         if (has(wrong, n)) {
-            addLineFaults(cs, n, perm);
+            addLineFaults(cs, s, n, perm);
         }
     }
     addShorts(cs, s, perm, wrong, more == 2);
@@ -1021,7 +1059,7 @@ void searchCable(Search &s, const Model &base, int size) {
         }
         Model m = base;
         apply(c, m);
-        c.miss = missOf(s, m);
+        c.miss = missOf(s, m, c.reach);
         if (more == 1 && c.miss == 0) {
             record(s, base, &c, nullptr);
         }
@@ -1048,7 +1086,7 @@ void searchCable(Search &s, const Model &base, int size) {
                 Model m = base;
                 apply(a, m);
                 apply(b, m);
-                fits = mayMeet(s, perm, a, b) && fitsAll(s, m);
+                fits = mayMeet(s, base, a, b) && fitsAll(s, m);
             }
             if (fits) {
                 record(s, base, &a, &b);
@@ -1080,69 +1118,38 @@ struct Group {
     bool more = false;
 };
 
-// Whether the faults `set` give what the group's wires read, on `base`. Sets
-// whose faults fall apart are judged part by part: each part's own wires.
-bool groupFits(const Search &s, const Model &base, const Candidates &cs, const GroupFit &set,
-               unsigned wires) {
-    // The parts: faults joined where their reaches meet.
-    std::array<unsigned, kMaxGroupFaults> part{};  // bit i: fault i in the part
-    std::size_t parts = 0;
-    unsigned placed = 0;
+// Whether faults whose reaches meet give, together, what their wires read
+// on `base`. A short's other wires read alike, whatever the faults beside
+// it do to the wires they reach.
+bool partFits(const Search &s, const Model &base, const Candidates &cs, const GroupFit &set) {
+    Model m = base;
+    unsigned reach = 0;
     for (std::size_t i = 0; i < set.count; ++i) {
-        if (has(placed, i)) {
-            continue;
-        }
-        unsigned members = bit(i);
-        unsigned reach = cs.list[set.at[i]].reach;
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (std::size_t j = 0; j < set.count; ++j) {
-                if (!has(members, j) && (cs.list[set.at[j]].reach & reach) != 0) {
-                    members |= bit(j);
-                    reach |= cs.list[set.at[j]].reach;
-                    grew = true;
-                }
-            }
-        }
-        placed |= members;
-        part[parts++] = members;
+        apply(cs.list[set.at[i]], m);
+        reach |= cs.list[set.at[i]].reach;
     }
-    for (std::size_t p = 0; p < parts; ++p) {
-        unsigned reach = 0;
-        Model m = base;
-        std::size_t members = 0;
-        std::size_t only = 0;
-        for (std::size_t i = 0; i < set.count; ++i) {
-            if (has(part[p], i)) {
-                const Candidate &c = cs.list[set.at[i]];
-                reach |= c.reach;
-                apply(c, m);
-                only = set.at[i];
-                ++members;
-            }
-        }
-        if (members == 1) {
-            if ((cs.list[only].miss & cs.list[only].reach) != 0) {
-                return false;
-            }
+    for (std::size_t i = 0; i < set.count; ++i) {
+        const Candidate &c = cs.list[set.at[i]];
+        if (c.type != Type::Short) {
             continue;
         }
-        for (std::size_t i = 0; i < set.count; ++i) {
-            for (std::size_t j = i + 1; j < set.count; ++j) {
-                if (has(part[p], i) && has(part[p], j) &&
-                    !mayMeet(s, base.perm, cs.list[set.at[i]], cs.list[set.at[j]])) {
-                    return false;
-                }
+        std::array<const Candidate *, kMaxGroupFaults> others{};
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < set.count; ++j) {
+            if (j != i) {
+                others[count++] = &cs.list[set.at[j]];
             }
         }
-        if ((missOf(s, m) & reach & wires) != 0) {
+        if (!othersAlike(s, base, c, others.data(), count)) {
             return false;
         }
     }
-    return true;
+    return missOf(s, m, reach) == 0;
 }
 
 // The fewest faults that explain one group, and every set of that many.
+// Faults whose reaches do not meet are judged apart, each on its own
+// wires: a fault apart from the others must fit alone.
 void explainGroup(const Search &s, const Model &base, const Candidates &cs,
                   const std::array<std::uint16_t, kMaxCandidates> &mine, std::size_t count,
                   Group &g) {
@@ -1153,12 +1160,41 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
             g.fits[g.fitCount++] = set;
         }
     };
-    const auto reachOf = [&](std::size_t i) { return cs.list[mine[i]].reach; };
-    const auto together = [&](std::size_t i, std::size_t j) {
-        return compatible(cs.list[mine[i]], cs.list[mine[j]]);
+    const auto at = [&](std::size_t i) -> const Candidate & { return cs.list[mine[i]]; };
+    const auto alone = [&](std::size_t i) { return (at(i).miss & at(i).reach) == 0; };
+    const auto meet = [&](std::size_t i, std::size_t j) {
+        return (at(i).reach & at(j).reach) != 0;
+    };
+    const auto together = [&](std::size_t i, std::size_t j) { return compatible(at(i), at(j)); };
+    // Two faults whose reaches meet, worked out once, for the pairs and for
+    // every third fault apart from them.
+    constexpr std::size_t kKnown = 128;
+    std::array<std::array<std::uint64_t, 2>, kKnown> known{};
+    std::array<std::array<std::uint64_t, 2>, kKnown> pairFit{};
+    const auto pairFits = [&](std::size_t i, std::size_t j) {
+        const GroupFit set{2, {mine[i], mine[j]}};
+        if (j >= kKnown) {
+            return partFits(s, base, cs, set);
+        }
+        const std::size_t word = j / 64;
+        const std::uint64_t flag = std::uint64_t{1} << (j % 64);
+        if ((known[i][word] & flag) == 0) {
+            known[i][word] |= flag;
+            pairFit[i][word] |= partFits(s, base, cs, set) ? flag : 0;
+        }
+        return (pairFit[i][word] & flag) != 0;
+    };
+    // The most wires that read wrong one fault reaches: n faults reach at
+    // most n times as many.
+    int widest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, std::popcount(at(i).reach & g.wrong));
+    }
+    const auto reachable = [widest](unsigned left, int faults) {
+        return std::popcount(left) <= faults * widest;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if ((reachOf(i) & g.wrong) == g.wrong && groupFits(s, base, cs, {1, {mine[i]}}, g.wires)) {
+        if ((at(i).reach & g.wrong) == g.wrong && alone(i)) {
             note({1, {mine[i]}});
         }
     }
@@ -1167,12 +1203,14 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
+        const unsigned left = g.wrong & ~at(i).reach;
+        if (!reachable(left, 1)) {
+            continue;
+        }
         for (std::size_t j = i + 1; j < count; ++j) {
-            if (((reachOf(i) | reachOf(j)) & g.wrong) == g.wrong && together(i, j)) {
-                const GroupFit set{2, {mine[i], mine[j]}};
-                if (groupFits(s, base, cs, set, g.wires)) {
-                    note(set);
-                }
+            if ((at(j).reach & left) == left && together(i, j) &&
+                (meet(i, j) ? pairFits(i, j) : alone(i) && alone(j))) {
+                note({2, {mine[i], mine[j]}});
             }
         }
     }
@@ -1180,19 +1218,36 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
         g.size = 2;
         return;
     }
+    const auto threeFit = [&](std::size_t i, std::size_t j, std::size_t k) {
+        const bool ij = meet(i, j);
+        const bool ik = meet(i, k);
+        const bool jk = meet(j, k);
+        const int meetings = (ij ? 1 : 0) + (ik ? 1 : 0) + (jk ? 1 : 0);
+        if (meetings == 0) {
+            return alone(i) && alone(j) && alone(k);
+        }
+        if (meetings == 1) {
+            return ij   ? alone(k) && pairFits(i, j)
+                   : ik ? alone(j) && pairFits(i, k)
+                        : alone(i) && pairFits(j, k);
+        }
+        return partFits(s, base, cs, {3, {mine[i], mine[j], mine[k]}});
+    };
     for (std::size_t i = 0; i < count; ++i) {
+        const unsigned leftOfOne = g.wrong & ~at(i).reach;
+        if (!reachable(leftOfOne, 2)) {
+            continue;
+        }
         for (std::size_t j = i + 1; j < count; ++j) {
-            if (!together(i, j)) {
+            // What the third must reach.
+            const unsigned left = leftOfOne & ~at(j).reach;
+            if (!together(i, j) || !reachable(left, 1)) {
                 continue;
             }
-            // What the third must reach.
-            const unsigned left = g.wrong & ~(reachOf(i) | reachOf(j));
             for (std::size_t k = j + 1; k < count; ++k) {
-                if ((reachOf(k) & left) == left && together(i, k) && together(j, k)) {
-                    const GroupFit set{3, {mine[i], mine[j], mine[k]}};
-                    if (groupFits(s, base, cs, set, g.wires)) {
-                        note(set);
-                    }
+                if ((at(k).reach & left) == left && together(i, k) && together(j, k) &&
+                    threeFit(i, j, k)) {
+                    note({3, {mine[i], mine[j], mine[k]}});
                 }
             }
         }
@@ -1202,39 +1257,42 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
 
 // One cable and pull, the wires that read wrong in groups: the fewest
 // faults in all (a crossed cable counting one), or 0 when some group has
-// no set of three or fewer. With `record`, every choice of one fit a group
-// is noted. The shorts tried, by `breadth`: 0, those that alone give what
-// their wires read; 1, any of wires that read alike (and the one whose
-// driver wins); 2, those with a wire more or less too, for a second fault
-// on one of them. More shorts can join groups that have nothing to do with
-// each other, so each breadth is tried.
-std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth,
-                         std::size_t limit) {
+// no set of three or fewer, or when they take more than `fewest` (0: none
+// found yet). Every choice of one fit a group is noted, those of cables
+// that took more faults dropped. The shorts tried, by `breadth`: 0, those
+// that alone give what their wires read; 1, any of wires that read alike
+// (and the one whose driver wins); 2, those with a wire more or less too,
+// for a second fault on one of them. More shorts can join groups that have
+// nothing to do with each other, so each breadth is tried.
+std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t fewest) {
     const bool crossed = base.perm != kStraight;
     const unsigned wrong = missOf(s, base);
     if (wrong == 0) {
         return crossed ? 1 : 0;
     }
     // Faults of a wire's own lines make it read what the cable gives it, or
-    // one level: a wire that reads other than that, each way, needs a short.
+    // one level: a wire that reads other than that, either way, needs a
+    // short. A line left out says nothing.
     const Nodes nodes = nodesOf(base);
     const Seen ab = simulate(base, nodes, kA);
     const Seen ba = simulate(base, nodes, kB);
     unsigned needsShort = 0;
     for (std::size_t n = 0; n < kWires; ++n) {
-        for (const auto &[read, given] : {std::pair{s.readAB[base.perm[n]], ab.words[base.perm[n]]},
-                                          std::pair{s.readBA[n], ba.words[n]}}) {
+        const std::size_t r = base.perm[n];
+        const auto mixed = [](Word read, Word given) {
             const Word patterns = read & kPatternBits;
-            if (patterns != (given & kPatternBits) && patterns != kLow &&
-                patterns != kPatternBits) {
-                needsShort |= bit(n);
-            }
+            return patterns != (given & kPatternBits) && patterns != kLow &&
+                   patterns != kPatternBits;
+        };
+        if ((!has(s.ignored, r) && mixed(s.readAB[r], ab.words[r])) ||
+            (!has(s.ignored, n) && mixed(s.readBA[n], ba.words[n]))) {
+            needsShort |= bit(n);
         }
     }
     Candidates cs;
     for (std::size_t n = 0; n < kWires; ++n) {
         if (has(wrong, n)) {
-            addLineFaults(cs, n, base.perm);
+            addLineFaults(cs, s, n, base.perm);
         }
     }
     addShorts(cs, s, base.perm, wrong, breadth == 2);
@@ -1242,13 +1300,16 @@ std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth,
     for (std::size_t n = 0; n < kWires; ++n) {
         joined[n] = bit(n);
     }
-    for (std::size_t i = 0; i < cs.count; ++i) {
-        Candidate &c = cs.list[i];
+    const auto workOut = [&s, &base](Candidate &c) {
         Model m = base;
         apply(c, m);
-        c.miss = missOf(s, m);
-        if (breadth == 0 && c.type == Type::Short && (c.miss & c.reach) != 0) {
-            c.reach = 0;  // not tried
+        c.miss = missOf(s, m, c.reach);
+    };
+    for (std::size_t i = 0; i < cs.count; ++i) {
+        Candidate &c = cs.list[i];
+        if (breadth == 0 && c.type == Type::Short) {
+            workOut(c);
+            c.reach = (c.miss & c.reach) != 0 ? 0 : c.reach;  // not tried
         }
         if ((c.reach & wrong) == 0) {
             continue;
@@ -1272,30 +1333,58 @@ std::size_t searchGroups(Search &s, const Model &base, bool record, int breadth,
             ++groupCount;
         }
     }
+    // Before any working out: each group needs a short on every wire that
+    // needs one, and as many faults as it takes to reach its wires, the
+    // widest fault reaching the most.
+    std::size_t least = crossed ? 1 : 0;
+    for (std::size_t gi = 0; gi < groupCount; ++gi) {
+        const Group &g = groups[gi];
+        unsigned shorted = 0;
+        int widest = 0;
+        for (std::size_t i = 0; i < cs.count; ++i) {
+            const Candidate &c = cs.list[i];
+            if ((c.reach & g.wrong) != 0 && (c.reach & ~g.wires) == 0) {
+                shorted |= c.type == Type::Short ? c.reach : 0U;
+                widest = std::max(widest, std::popcount(c.reach & g.wrong));
+            }
+        }
+        const int wrongCount = std::popcount(g.wrong);
+        const int needed = widest == 0 ? 0 : (wrongCount + widest - 1) / widest;
+        if ((g.wrong & needsShort & ~shorted) != 0 || widest == 0 ||
+            needed > static_cast<int>(kMaxGroupFaults)) {
+            return 0;  // no set the search tries explains this group
+        }
+        least += static_cast<std::size_t>(needed);
+    }
+    if (fewest != 0 && least > fewest) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < cs.count; ++i) {
+        Candidate &c = cs.list[i];
+        if ((c.reach & wrong) != 0 && !(breadth == 0 && c.type == Type::Short)) {
+            workOut(c);
+        }
+    }
     std::size_t total = crossed ? 1 : 0;
     for (std::size_t gi = 0; gi < groupCount; ++gi) {
         Group &g = groups[gi];
         std::array<std::uint16_t, kMaxCandidates> mine{};
         std::size_t count = 0;
-        unsigned shorted = 0;
         for (std::size_t i = 0; i < cs.count; ++i) {
             const Candidate &c = cs.list[i];
             if ((c.reach & g.wrong) != 0 && (c.reach & ~g.wires) == 0) {
                 mine[count++] = static_cast<std::uint16_t>(i);
-                shorted |= c.type == Type::Short ? c.reach : 0U;
             }
-        }
-        if ((g.wrong & needsShort & ~shorted) != 0) {
-            return 0;  // no fault of the search explains one of its wires
         }
         explainGroup(s, base, cs, mine, count, g);
         total += g.size;
-        if (g.size == 0 || (limit != 0 && total > limit)) {
+        if (g.size == 0 || (fewest != 0 && total > fewest)) {
             return 0;  // no explanation here, or none as small as one found
         }
     }
-    if (!record) {
-        return total;
+    if (fewest == 0 || total < fewest) {
+        s.fitCount = 0;  // the cables before took more faults
+        s.more = false;
     }
     // Every choice of one fit a group.
     std::array<std::size_t, kWires> choice{};
@@ -1419,6 +1508,21 @@ bool floats(const Search &s) {
     return false;
 }
 
+// A line that reads more than one level across the patterns is driven, and
+// nothing forces its node: undriven, it reads the pull.
+bool readsPull(const Search &s, Word pull) {
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (const Word word : {s.readAB[n], s.readBA[n]}) {
+            const Word patterns = word & kPatternBits;
+            if (!has(s.ignored, n) && patterns != kLow && patterns != kPatternBits &&
+                (word & kIdleBits) != (pull & kIdleBits)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool patternsRight(const Search &s) {
     for (std::size_t n = 0; n < kWires; ++n) {
         if (!has(s.ignored, n) && (((s.readAB[n] ^ codeWord(n)) & kPatternBits) != 0 ||
@@ -1479,9 +1583,12 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
     addCablesRead(perms, s, false, true);
 
     // A line that keeps its last drive floats: no pull can give that.
+    const auto mayBe = [&s, &d](Word pull) {
+        return d.floating ? pull == kLow : readsPull(s, pull);
+    };
     for (int size = 1; size <= 2 && s.fitCount == 0; ++size) {
         for (Word pull : {kLow, kHigh}) {
-            for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
+            for (std::size_t i = 0; i < perms.count && mayBe(pull); ++i) {
                 Model base;
                 base.perm = perms.list[i];
                 base.pull = pull;
@@ -1492,38 +1599,19 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
     }
 
     // Three faults or more: the wires that read wrong explained in groups,
-    // on the cables and pulls that take the fewest faults.
-    if (s.fitCount == 0) {
-        // Per breadth of shorts, cable and pull: the faults it takes; the
-        // widest only when the others find none.
-        std::array<std::array<std::size_t, kMaxPerms * 2>, 3> totals{};
-        std::size_t fewest = 0;
-        for (int breadth = 0; breadth < 3 && (breadth < 2 || fewest == 0); ++breadth) {
-            std::size_t at = 0;
-            for (Word pull : {kLow, kHigh}) {
-                for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
-                    Model base;
-                    base.perm = perms.list[i];
-                    base.pull = pull;
-                    base.floating = d.floating;
-                    const std::size_t total = searchGroups(s, base, false, breadth, fewest);
-                    totals[static_cast<std::size_t>(breadth)][at++] = total;
-                    fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
-                }
-            }
-        }
-        for (int breadth = 0; breadth < 3 && fewest != 0; ++breadth) {
-            std::size_t at = 0;
-            for (Word pull : {kLow, kHigh}) {
-                for (std::size_t i = 0; i < perms.count && (pull == kLow || !d.floating); ++i) {
-                    Model base;
-                    base.perm = perms.list[i];
-                    base.pull = pull;
-                    base.floating = d.floating;
-                    if (totals[static_cast<std::size_t>(breadth)][at++] == fewest) {
-                        searchGroups(s, base, true, breadth, 0);
-                    }
-                }
+    // on the cables and pulls that take the fewest faults; the widest
+    // breadth of shorts only when the others find none.
+    std::size_t fewest = 0;
+    const bool grouped = s.fitCount == 0;
+    for (int breadth = 0; grouped && breadth < 3 && (breadth < 2 || fewest == 0); ++breadth) {
+        for (Word pull : {kLow, kHigh}) {
+            for (std::size_t i = 0; i < perms.count && mayBe(pull); ++i) {
+                Model base;
+                base.perm = perms.list[i];
+                base.pull = pull;
+                base.floating = d.floating;
+                const std::size_t total = searchGroups(s, base, breadth, fewest);
+                fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
             }
         }
     }

@@ -48,6 +48,8 @@ struct Technician {
     std::string cableOff = "cable=out\n";
     // Pressed for the cable's prompts; '\0' presses nothing.
     char cableKey = '\n';
+    // Pressed right after each meter answer, before the next question.
+    std::string afterAnswer;
     std::vector<std::string> probeAt;  // the probe file when a line was shown
 };
 
@@ -72,6 +74,7 @@ void write(void *context, const char *text) {
         const char pressed = t->meter(probe.size() >= 16 ? probe[terminal] : '?');
         if (pressed != '\0') {
             t->keys += pressed;
+            t->keys += t->afterAnswer;
         }
     }
 }
@@ -237,6 +240,29 @@ TEST_F(Guide, AReadingThatFitsNothingEndsItContradicted) {
     EXPECT_EQ(report.result, report::Verdict::Fault);
     EXPECT_EQ(report.checks[0].faults[0].wiring.causes, digital::kLineAStuck | digital::kLineBStuck)
         << "what was left before the answer";
+}
+
+TEST_F(Guide, KeysPressedBeforeAQuestionIsShownDoNotAnswerIt) {
+    // A second press after each answer, the opposite of the truth: a
+    // bounced key, or one pressed too soon. Of these two faults, three
+    // meter questions come one after the other with the cable off.
+    technician.afterAnswer = "yn";
+    walk("A3:stuck=0,wire5:open", "down");
+    EXPECT_FALSE(report.guideContradicted) << technician.shown;
+    ASSERT_EQ(report.checks[0].faultCount, 2) << technician.shown;
+    EXPECT_EQ(report.checks[0].faults[0].wiring.causes, digital::kLineAStuck) << technician.shown;
+    EXPECT_EQ(report.checks[0].faults[1].wiring.kind, digital::Kind::Open) << technician.shown;
+    int questions = 0;
+    for (std::size_t at = technician.shown.find("Is it high?"); at != std::string::npos;
+         at = technician.shown.find("Is it high?", at + 1)) {
+        ++questions;
+    }
+    int answers = 0;
+    for (int i = 0; i < report.guideCount; ++i) {
+        const report::GuideEntry &entry = report.guideSteps[static_cast<std::size_t>(i)];
+        answers += entry.step == report::GuideStepKind::Meter ? 1 : 0;
+    }
+    EXPECT_EQ(answers, questions) << "each answer pressed after its own question";
 }
 
 TEST_F(Guide, AGoodBoardNeedsNoStep) {

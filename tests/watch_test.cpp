@@ -40,12 +40,15 @@ std::vector<std::string> lastTwo(const std::vector<std::string> &lines) {
 
 const std::vector<std::string> kAtRest = {"cbDConfigPort 0 10 2", "cbDConfigPort 0 11 2"};
 
-// The console: keys given one per poll, then none; draws counted.
+// The console: keys given one per poll, then none; draws counted. A
+// guide's answers are pressed one per question, once it is shown.
 struct TestConsole {
     std::string keys;
     std::size_t next = 0;
     int draws = 0;
     std::string last;
+    std::string answers;
+    std::size_t nextAnswer = 0;
 };
 
 void draw(void *context, const char *text, int /*rows*/) {
@@ -57,6 +60,12 @@ void draw(void *context, const char *text, int /*rows*/) {
 void said(void *context, const char *text) {
     auto *console = static_cast<TestConsole *>(context);
     console->last = text;
+    const std::string line = text;
+    const bool question = line.find("press Enter.") != std::string::npos ||
+                          line.find("[y/n/s/q]") != std::string::npos;
+    if (question && console->nextAnswer < console->answers.size()) {
+        console->keys += console->answers[console->nextAnswer++];
+    }
 }
 
 char key(void *context, int /*waitMs*/) {
@@ -106,9 +115,9 @@ protected:
         return ending;
     }
 
-    runner::Ending runGuide(const std::string &keys) {
+    runner::Ending runGuide(const std::string &answers) {
         TestConsole console;
-        console.keys = keys;
+        console.answers = answers;
         const watch::Console io{&console, draw, key, said};
         command_line::Options options;
         options.mode = command_line::Mode::Guide;

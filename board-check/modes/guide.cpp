@@ -27,6 +27,13 @@ void say(const watch::Console &console, const char *line) {
     console.write(console.context, text.data());
 }
 
+// Keys pressed before a question is shown are not its answer: a bounced
+// key, or one pressed while the last step ran, would answer unread.
+void dropKeys(const watch::Console &console) {
+    while (console.key(console.context, 0) != 0) {
+    }
+}
+
 // Waits for one of the keys a prompt takes, up to `waitMs` (0: without
 // end): Enter for the cable's prompts, y, n and s besides for a meter's.
 Key waitFor(const watch::Console &console, bool meter, int waitMs) {
@@ -121,6 +128,7 @@ void answered(Walk &walk, const Step &step, unsigned outcome, report::GuideEntry
 }
 
 void cableStep(Walk &walk, const Step &step) {
+    dropKeys(walk.console);
     say(walk.console, prompt(step).data());
     const Key key = waitFor(walk.console, false, 0);
     if (key != Key::Enter) {
@@ -151,6 +159,7 @@ void meterStep(Walk &walk, const Step &step, int letGoMs) {
         if (!went(walk, checks::holdStart(walk.session, driverPort(step.port), step.pattern))) {
             return;
         }
+        dropKeys(walk.console);
         say(walk.console, prompt(step).data());
         key = waitFor(walk.console, true, letGoMs);
         // Let go whatever the wait came to; a stop ends the walk below.

@@ -84,6 +84,9 @@ bool startScreen() {
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     keys.c_cc[VMIN] = 0;
     keys.c_cc[VTIME] = 0;
+    // Ctrl-Z is no suspend: a mode stopped would hold its lines driven and
+    // the cursor hidden for as long as it stays stopped.
+    keys.c_cc[VSUSP] = _POSIX_VDISABLE;
     if (tcsetattr(console, TCSANOW, &keys) != 0) {
         return false;
     }

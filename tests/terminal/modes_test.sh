@@ -151,6 +151,23 @@ if until_shown "$question"; then
 fi
 rm -f "$sim_dir/$live" "$sim_dir/$live.tmp"
 
+# Ctrl-Z does not suspend a mode: stopped, a guide would hold its pattern
+# past the minute after which it lets go, with the cursor hidden. Natively
+# only, where the shell's job control would stop it.
+if [ -z "$wine_run" ]; then
+    start guide-suspend "set -m; $(on_sim DIO_SIM_FAULTS=wire3:open) guide --no-pause"
+    if until_shown "Measure line A3 against ground"; then
+        tmux -L "$socket" send-keys C-z
+        sleep 1
+        tmux -L "$socket" send-keys y
+        got=$(status guide-suspend)
+        echo "guide given Ctrl-Z, then y: exit status $got"
+        [ "$got" = 3 ] || fail "guide given Ctrl-Z exited $got, expected 3 (Ctrl-Z stops it)"
+        grep -qF "Wire 3 is open between A3 and B3" <<< "$(screen)" ||
+            fail "guide given Ctrl-Z did not go on to name wire 3 open"
+    fi
+fi
+
 # The progress line: on the terminal while the run goes on, gone at its end;
 # with standard output in a file, the file holds the report alone.
 for output in terminal file; do

@@ -2679,4 +2679,25 @@ TEST(ReportHtml, AGuidesStepsAreATableAfterTheCheck) {
               "and the line");
 }
 
+// A guide stopped by Ctrl-C at a question: the stop counts its steps, as
+// the guide's single pass says nothing.
+TEST(ReportRecords, AGuideStoppedSaysAfterHowManyOfItsSteps) {
+    report::Report r = guideReport(false);
+    r.stopped = true;
+    r.stoppedBy = "SIGINT";
+    r.guideCount = 1;
+    EXPECT_NE(textOf(r).find("\nstopped by SIGINT after the digital check and 1 step of the "
+                             "guide\nresult: FAULT in "),
+              std::string::npos)
+        << textOf(r);
+    r.guideCount = 3;
+    EXPECT_NE(junitOf(r).find(">stopped by SIGINT after the digital check and 3 steps of the "
+                              "guide</error>"),
+              std::string::npos)
+        << junitOf(r);
+    r.passes = 0;  // stopped during the check itself
+    EXPECT_NE(textOf(r).find("\nstopped by SIGINT after 0 of 1 passes\n"), std::string::npos)
+        << textOf(r);
+}
+
 }  // namespace

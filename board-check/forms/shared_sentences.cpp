@@ -199,6 +199,12 @@ void writeStopSentence(Out out, const Report &report) {
     put(out, "stopped by ");
     put(out, report.stoppedBy[0] != '\0' ? report.stoppedBy : "a stop request");
     put(out, " after ");
+    if (report.guide && report.passes > 0) {
+        put(out, "the digital check and ");
+        putLong(out, report.guideCount);
+        put(out, report.guideCount == 1 ? " step of the guide" : " steps of the guide");
+        return;
+    }
     putLong(out, report.passes);
     if (report.repeat > 0 && !report.watch) {
         put(out, " of ");

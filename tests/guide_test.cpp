@@ -272,4 +272,26 @@ TEST_F(Guide, AGoodBoardNeedsNoStep) {
     EXPECT_EQ(technician.shown, "Running the digital check.\n");
 }
 
+TEST_F(Guide, ACallThatFailsKeepsWhatTheAnswersLeft) {
+    // A bad live file fails every call from the cable-off read on.
+    technician.cableOff = "cable=off\n";
+    const runner::Ending ending = walk("A3:stuck=0", "down");
+    EXPECT_EQ(report.result, report::Verdict::Error);
+    EXPECT_TRUE(ending.restoreFailed);
+    EXPECT_EQ(kinds(report), "meter:low") << technician.shown;
+    EXPECT_EQ(report.checks[0].faults[0].wiring.causes, digital::kLineAStuck | digital::kLineBStuck)
+        << "the meter's answer had ruled out the open wire";
+}
+
+TEST_F(Guide, WhenNoStepCanTellWhatIsLeftApartItSaysSo) {
+    // Inputs without pull resistors: what a dead output leaves floating
+    // reads what the model cannot know.
+    walk("A0:no-drive", "none");
+    EXPECT_NE(technician.shown.find("No step board-check can take safely tells what is left "
+                                    "apart; the report lists it all.\n"),
+              std::string::npos)
+        << technician.shown;
+    EXPECT_EQ(report.result, report::Verdict::Fault);
+}
+
 }  // namespace

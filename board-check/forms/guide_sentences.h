@@ -13,6 +13,8 @@ namespace guide {
 
 constexpr const char *kCableOffPrompt = "Take the cable off the board, then press Enter.";
 constexpr const char *kCableBackPrompt = "Put the cable back on, then press Enter.";
+constexpr const char *kNoStepLeft =
+    "No step board-check can take safely tells what is left apart; the report lists it all.";
 constexpr const char *kFitsNothing =
     "that reading fits none of the explanations left: check the meter's ground and the line";
 

@@ -233,6 +233,9 @@ runner::Ending walk(const command_line::Options &options, report::Report &report
     while (!walk.ended && checks::stopRequest.load() == 0) {
         const Step step = nextStep(walk.plan);
         if (step.kind == StepKind::None) {
+            if (wholeLeft(walk.plan) > 1) {
+                say(console, kNoStepLeft);
+            }
             break;
         }
         if (step.kind == StepKind::Meter) {
@@ -248,11 +251,11 @@ runner::Ending walk(const command_line::Options &options, report::Report &report
         walk.ended = false;
         cableStep(walk, back);
     }
-    if (!walk.failed) {
-        judge::concludeNarrowed(report, narrowed(walk.plan));
-    } else {
-        judge::conclude(report);
+    if (walk.quitAtBack) {
+        say(console, "The cable is still off.");
     }
+    // What the answers left stands also when a later call failed.
+    judge::concludeNarrowed(report, narrowed(walk.plan));
     // Ctrl-C is a stop here, as in a run of the checks.
     const int stop = checks::stopRequest.load();
     report.stopped = stop != 0;

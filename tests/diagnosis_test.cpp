@@ -1156,6 +1156,28 @@ TEST(Diagnosis, AShortWithDeadInputsOnTwoOfItsWiresIsNamed) {
               "(input) shared");
 }
 
+// Six faults on wires apart, two of them look-alikes of a short with a line
+// stuck: more sets fit than the search keeps, and the list says it is cut.
+// Each explanation it keeps still names only causes that fit together.
+TEST(Diagnosis, AListTheSearchCutSaysSo) {
+    Board board;
+    board.stuck[kA][0] = 1;
+    board.reads[kB][1] = 1;
+    board.reads[kB][2] = 0;
+    board.reads[kA][4] = 0;
+    board.stuck[kA][5] = 1;
+    board.stuck[kA][7] = 0;
+    const Both read = readingsOf(board);
+    const Diagnosis d = diagnose(read);
+    EXPECT_EQ(d.outcome, Outcome::Ambiguous);
+    EXPECT_TRUE(d.moreAlternatives) << describe(d);
+    for (int a = 0; a < d.alternativeCount; ++a) {
+        std::string failure;
+        EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(a)], read, failure))
+            << failure << ": " << describe(d);
+    }
+}
+
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
     // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
     Readings aToB = digital::goodReadings();

@@ -2170,6 +2170,19 @@ TEST(ReportText, TellsOfTheWiresLeftOutAndOfExplanationsNotShown) {
         << textOf(more);
 }
 
+// The JSON marks a list the search cut, after the alternatives, and only then.
+TEST(ReportJson, AnAmbiguousListTheSearchCutIsMarked) {
+    EXPECT_EQ(jsonOf(ambiguous()).find("more_alternatives"), std::string::npos);
+    report::Report more = ambiguous();
+    more.checks[0].faults[0].moreAlternatives = true;
+    more.checks[0].diagnosis.moreAlternatives = true;
+    const std::string document = jsonOf(more);
+    const std::size_t alternatives = document.find("\"alternatives\": [");
+    const std::size_t marked = document.find("\"more_alternatives\": true");
+    ASSERT_NE(marked, std::string::npos) << document;
+    EXPECT_LT(alternatives, marked) << document;
+}
+
 // An ambiguous or unexplained result names its wires and those that read
 // alike, never ending on a colon; one pass that fits nothing points to
 // more passes. Good readings with wires 1 and 2 low, and 4 and 6 high.

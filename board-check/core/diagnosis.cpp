@@ -611,6 +611,23 @@ bool crossesInsideShort(const Perm &perm, const Candidate *c) {
     return false;
 }
 
+// The entries a cable's permutation takes in an explanation: one a cycle,
+// or one for a reversed connector.
+std::size_t cableFaults(const Perm &perm) {
+    if (perm == kReversed) {
+        return 1;
+    }
+    std::size_t cycles = 0;
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (std::size_t at = n; perm[n] != n && !has(seen, at); at = perm[at]) {
+            seen |= bit(at);
+            cycles += at == n ? 1 : 0;
+        }
+    }
+    return cycles;
+}
+
 // Notes one set of faults that fits.
 void record(Search &s, const Model &base, const Candidate *first, const Candidate *second) {
     if (crossesInsideShort(base.perm, first) || crossesInsideShort(base.perm, second)) {
@@ -639,7 +656,8 @@ void recordSet(Search &s, const Model &base, const Candidate *const *set, std::s
             return;
         }
     }
-    if (s.fitCount == kMaxFits || count > kMaxFitFaults) {
+    // An explanation holds at most so many entries: a longer one is cut.
+    if (s.fitCount == kMaxFits || count + cableFaults(base.perm) > kMaxExplanationFaults) {
         s.more = true;
         return;
     }
@@ -728,9 +746,104 @@ void narrow(Fault &f) {
     }
 }
 
-// Fits named alike become one explanation when every cause of one fault
-// fits with every cause of the other; otherwise as many as it takes, so
-// that any cause a sentence names fits with any the other names.
+// The fits named alike, while their causes are split into explanations.
+struct Alike {
+    const std::array<Explanation, kMaxFits> *named = nullptr;
+    std::array<std::size_t, kMaxExplanationFaults> causal{};  // the faults that have causes
+    std::size_t causalCount = 0;
+};
+
+using Members = std::array<std::uint8_t, kMaxFits>;
+
+// Whether the fits of `a` with `cause` at causal fault `depth` and those of
+// `b` with `other` there have the same causes at every fault after it.
+bool sameTails(const Alike &alike, const Members &members, std::size_t count, std::size_t depth,
+               unsigned cause, unsigned other) {
+    const auto &named = *alike.named;
+    const auto causeOf = [&](std::size_t member, std::size_t d) {
+        return named[members[member]].faults[alike.causal[d]].causes;
+    };
+    const auto tailIn = [&](std::size_t m, unsigned at) {
+        for (std::size_t o = 0; o < count; ++o) {
+            bool same = causeOf(o, depth) == at;
+            for (std::size_t d = depth + 1; same && d < alike.causalCount; ++d) {
+                same = causeOf(o, d) == causeOf(m, d);
+            }
+            if (same) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t m = 0; m < count; ++m) {
+        if ((causeOf(m, depth) == cause && !tailIn(m, other)) ||
+            (causeOf(m, depth) == other && !tailIn(m, cause))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Splits the fits `members` by the cause of causal fault `depth`: causes
+// whose fits go on alike, fault by fault, are one explanation's, so that
+// every combination of the causes an explanation names is a fit.
+void split(const Alike &alike, const Members &members, std::size_t count, std::size_t depth,
+           Explanation e, Kept &kept) {
+    const auto &named = *alike.named;
+    if (depth == alike.causalCount) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const Explanation &fit = named[members[m]];
+            if (m == 0) {
+                e.undriven = fit.undriven;
+            } else if (e.undriven != fit.undriven) {
+                unknownLevel(e);
+            }
+            for (std::size_t f = 0; f < static_cast<std::size_t>(e.faultCount); ++f) {
+                e.faults[f].settle |= fit.faults[f].settle;
+                e.faults[f].winners |= fit.faults[f].winners;
+            }
+        }
+        for (std::size_t f = 0; f < static_cast<std::size_t>(e.faultCount); ++f) {
+            e.faults[f].undriven = e.undriven;
+        }
+        keep(kept, e);
+        return;
+    }
+    const std::size_t fault = alike.causal[depth];
+    unsigned causes = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+        causes |= named[members[m]].faults[fault].causes;
+    }
+    unsigned done = 0;
+    for (unsigned q = causes; q != 0; q &= q - 1) {
+        const unsigned cause = bit(std::countr_zero(q));
+        if ((done & cause) != 0) {
+            continue;
+        }
+        unsigned together = cause;
+        for (unsigned r = q & (q - 1); r != 0; r &= r - 1) {
+            const unsigned other = bit(std::countr_zero(r));
+            if ((done & other) == 0 && sameTails(alike, members, count, depth, cause, other)) {
+                together |= other;
+            }
+        }
+        done |= together;
+        Members mine{};
+        std::size_t mineCount = 0;
+        for (std::size_t m = 0; m < count; ++m) {
+            if ((named[members[m]].faults[fault].causes & together) != 0) {
+                mine[mineCount++] = members[m];
+            }
+        }
+        Explanation part = e;
+        part.faults[fault].causes = together;
+        split(alike, mine, mineCount, depth + 1, part, kept);
+    }
+}
+
+// Fits named alike become explanations whose every combination of causes
+// fits: one when all do, otherwise as many as it takes, so that any cause
+// a sentence names fits with any the others name.
 Kept gather(const Search &s) {
     std::array<Explanation, kMaxFits> named{};
     for (std::size_t i = 0; i < s.fitCount; ++i) {
@@ -743,55 +856,27 @@ Kept gather(const Search &s) {
         if (used[i]) {
             continue;
         }
-        // The faults that have causes: at most two.
-        std::array<std::size_t, 2> at{};
-        std::size_t causal = 0;
+        Alike alike;
+        alike.named = &named;
         for (std::size_t f = 0; f < static_cast<std::size_t>(named[i].faultCount); ++f) {
-            if (named[i].faults[f].causes != 0 && causal < at.size()) {
-                at[causal++] = f;
+            if (named[i].faults[f].causes != 0) {
+                alike.causal[alike.causalCount++] = f;
             }
         }
-        Explanation group = named[i];
-        std::array<unsigned, 32> partners{};  // per cause bit of the first: the second's
+        Members members{};
+        std::size_t count = 0;
         for (std::size_t j = i; j < s.fitCount; ++j) {
-            if (used[j] || !sameExplanation(named[i], named[j])) {
-                continue;
-            }
-            used[j] = true;
-            if (group.undriven != named[j].undriven) {
-                unknownLevel(group);
-            }
-            for (std::size_t f = 0; f < static_cast<std::size_t>(group.faultCount); ++f) {
-                group.faults[f].causes |= named[j].faults[f].causes;
-                group.faults[f].settle |= named[j].faults[f].settle;
-                group.faults[f].winners |= named[j].faults[f].winners;
-            }
-            if (causal == 2) {
-                const auto cause =
-                    static_cast<std::size_t>(std::countr_zero(named[j].faults[at[0]].causes));
-                partners[cause] |= named[j].faults[at[1]].causes;
+            if (!used[j] && sameExplanation(named[i], named[j])) {
+                used[j] = true;
+                members[count++] = static_cast<std::uint8_t>(j);
             }
         }
-        if (causal < 2) {
-            keep(kept, group);
-            continue;
+        Explanation e = named[i];
+        for (std::size_t f = 0; f < static_cast<std::size_t>(e.faultCount); ++f) {
+            e.faults[f].settle = 0;
+            e.faults[f].winners = 0;
         }
-        unsigned done = 0;
-        for (std::size_t first = 0; first < partners.size(); ++first) {
-            if (partners[first] == 0 || has(done, first)) {
-                continue;
-            }
-            Explanation e = group;
-            e.faults[at[0]].causes = 0;
-            for (std::size_t other = first; other < partners.size(); ++other) {
-                if (partners[other] == partners[first]) {
-                    e.faults[at[0]].causes |= bit(other);
-                    done |= bit(other);
-                }
-            }
-            e.faults[at[1]].causes = partners[first];
-            keep(kept, e);
-        }
+        split(alike, members, count, 0, e, kept);
     }
     // Named by their one cause, two explanations may read alike.
     Kept narrowed;
@@ -814,11 +899,14 @@ Kept gather(const Search &s) {
 struct Candidates {
     std::array<Candidate, kMaxCandidates> list{};
     std::size_t count = 0;
+    bool full = false;  // some were not tried: what fits may be more
 };
 
 void add(Candidates &cs, const Candidate &c) {
     if (cs.count < kMaxCandidates) {
         cs.list[cs.count++] = c;
+    } else {
+        cs.full = true;
     }
 }
 
@@ -858,8 +946,11 @@ void addShort(Candidates &cs, unsigned group, std::array<unsigned, kMaxGroups> &
               std::size_t &groupCount) {
     if (std::popcount(group) < 2 ||
         std::find(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(groupCount),
-                  group) != groups.begin() + static_cast<std::ptrdiff_t>(groupCount) ||
-        groupCount == groups.size()) {
+                  group) != groups.begin() + static_cast<std::ptrdiff_t>(groupCount)) {
+        return;
+    }
+    if (groupCount == groups.size()) {
+        cs.full = true;
         return;
     }
     groups[groupCount++] = group;
@@ -1064,7 +1155,9 @@ void searchCable(Search &s, const Model &base, int size) {
             record(s, base, &c, nullptr);
         }
     }
+    const std::size_t found = s.fitCount;
     if (more == 1) {
+        s.more = s.more || (cs.full && found > 0);
         return;
     }
     for (std::size_t i = 0; i < cs.count; ++i) {
@@ -1093,6 +1186,7 @@ void searchCable(Search &s, const Model &base, int size) {
             }
         }
     }
+    s.more = s.more || (cs.full && s.fitCount > 0);
 }
 
 // -- More faults at once: the wires that read wrong in groups. --
@@ -1415,9 +1509,11 @@ std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t 
                 choice[gi] = 0;
             }
         }
-        more = more && s.fitCount < kMaxFits;
+        // Choices left when the fits are full: the list is cut.
         s.more = s.more || (more && s.fitCount == kMaxFits);
+        more = more && s.fitCount < kMaxFits;
     }
+    s.more = s.more || cs.full;
     return total;
 }
 
@@ -1426,14 +1522,19 @@ std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t 
 struct Perms {
     std::array<Perm, kMaxPerms> list{};
     std::size_t count = 0;
+    bool full = false;  // some were not tried: what fits may be more
 };
 
 void addPerm(Perms &ps, const Perm &perm) {
-    if (ps.count < kMaxPerms &&
-        std::find(ps.list.begin(), ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count), perm) ==
-            ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count)) {
-        ps.list[ps.count++] = perm;
+    if (std::find(ps.list.begin(), ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count), perm) !=
+        ps.list.begin() + static_cast<std::ptrdiff_t>(ps.count)) {
+        return;
     }
+    if (ps.count == kMaxPerms) {
+        ps.full = true;
+        return;
+    }
+    ps.list[ps.count++] = perm;
 }
 
 constexpr std::size_t kNone = kWires;
@@ -1616,6 +1717,7 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
         }
     }
 
+    s.more = s.more || (perms.full && s.fitCount > 0);
     if (s.fitCount == 0) {
         d.outcome = Outcome::Unexplained;
         d.undriven = d.floating ? Undriven::Unknown : levelOfIdle(s);

@@ -10,8 +10,9 @@
 // wires read a mix that is no code.
 //
 // The diagnosis searches a model of the board for the smallest sets of
-// faults, one and then two, whose readings worked out on the model are
-// exactly the readings taken. A permuted cable (a swap, wires crossed in a
+// faults, one and then two, then the wires that read wrong in groups of up
+// to three faults each, whose readings worked out on the model are exactly
+// the readings taken. A permuted cable (a swap, wires crossed in a
 // cycle, a reversed connector) is one fault however many wires it moves.
 #ifndef BOARD_CHECK_DIAGNOSIS_H
 #define BOARD_CHECK_DIAGNOSIS_H
@@ -132,7 +133,7 @@ enum class Outcome {
     Good,         // every wire read back its own code both ways: no alternative
     Explained,    // exactly one explanation fits: alternatives[0]
     Ambiguous,    // several fit, each listed whole (up to kMaxAlternatives)
-    Unexplained,  // no set of one or two faults fits: misread() tells each line
+    Unexplained,  // no set the search tries fits: misread() tells each line
 };
 
 constexpr int kMaxAlternatives = 8;
@@ -141,7 +142,7 @@ struct Diagnosis {
     Outcome outcome = Outcome::Good;
     int alternativeCount = 0;
     std::array<Explanation, kMaxAlternatives> alternatives{};
-    bool moreAlternatives = false;  // Ambiguous: more may fit than are listed
+    bool moreAlternatives = false;  // Ambiguous: the search cut the list, more may fit
     // The readings judged, as given, and the lines left out of them.
     Readings aToB{};
     Readings bToA{};

@@ -236,6 +236,10 @@ void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &
             explanationArray(json, found.alternatives[static_cast<std::size_t>(a)]);
         }
         endArray(json);
+        // The search cut the list: more may fit than are listed.
+        if (found.moreAlternatives) {
+            field(json, "more_alternatives", true);
+        }
         return;
     }
     key(json, "wires");

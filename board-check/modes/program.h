@@ -42,6 +42,11 @@ struct Program {
     // named from `stem`, false when any could not be written, each such one
     // with its message.
     bool (*inputIsTerminal)() = nullptr;
+    // station: standard input made unbuffered; then whether it has
+    // something to read, waiting up to the time given, so that a stop
+    // request between a prompt and its read is not lost.
+    void (*unbufferInput)() = nullptr;
+    bool (*inputWaiting)(int waitMs) = nullptr;
     bool (*writeRecords)(const char *folder, const char *stem,
                          const report::Report &report) = nullptr;
     // Who and what is tested; the board, one program at a time on it, or

@@ -141,8 +141,16 @@ bool readHistory(const char *log, History &history, const Program &program) {
 // A line of standard input, its line end taken off; false at its end or
 // when a stop request cut the wait. `length` counts a NUL byte too, which
 // would otherwise cut the text short unseen.
-bool readLine(std::array<char, 1024> &line, std::size_t &length) {
+bool readLine(const Program &program, std::array<char, 1024> &line, std::size_t &length) {
     length = 0;
+    // Waited for in steps: a Ctrl-C that comes before the read begins
+    // would not interrupt it.
+    constexpr int kStepMs = 100;
+    while (!program.inputWaiting(kStepMs)) {
+        if (checks::stopRequest.load() != 0) {
+            return false;
+        }
+    }
     int c = std::fgetc(stdin);
     if (c == EOF) {
         std::clearerr(stdin);
@@ -167,13 +175,13 @@ bool readLine(std::array<char, 1024> &line, std::size_t &length) {
 
 // A y or an n, asked until it is one; false for n, the end of input or a
 // stop request.
-bool askYes(const char *question) {
+bool askYes(const Program &program, const char *question) {
     std::array<char, 1024> answer{};
     std::size_t length = 0;
     while (true) {
         static_cast<void>(std::fputs(question, stdout));
         static_cast<void>(std::fflush(stdout));
-        if (!readLine(answer, length)) {
+        if (!readLine(program, answer, length)) {
             static_cast<void>(std::fputc('\n', stdout));
             return false;
         }
@@ -200,6 +208,7 @@ int runStation(const command_line::Options &options, report::Report &report,
         return 1;
     }
     const bool person = program.inputIsTerminal();
+    program.unbufferInput();
     station::Session session;
     int status = 0;
     static const report::Report kNone{};
@@ -210,7 +219,7 @@ int runStation(const command_line::Options &options, report::Report &report,
             static_cast<void>(std::fputs("Serial (scan, or Enter to end): ", stdout));
             static_cast<void>(std::fflush(stdout));
         }
-        if (!readLine(serial, length)) {
+        if (!readLine(program, serial, length)) {
             if (person) {
                 static_cast<void>(std::fputc('\n', stdout));
             }
@@ -229,7 +238,8 @@ int runStation(const command_line::Options &options, report::Report &report,
         const std::string unit = serial.data();
         const auto earlier = history.find(unit);
         if (person && earlier != history.end() &&
-            !askYes(station::retestQuestion(serial.data(), earlier->second, runner::utcNowMs())
+            !askYes(program,
+                    station::retestQuestion(serial.data(), earlier->second, runner::utcNowMs())
                         .data())) {
             if (checks::stopRequest.load() != 0) {
                 break;
@@ -304,7 +314,7 @@ int runStation(const command_line::Options &options, report::Report &report,
                 break;
             }
             checks::stopRequest.store(0);
-            if (!askYes("Go on with the next unit? [y/n] ")) {
+            if (!askYes(program, "Go on with the next unit? [y/n] ")) {
                 break;
             }
         }

@@ -12,6 +12,13 @@ namespace terminal {
 bool errorIsTerminal();
 bool inputIsTerminal();
 
+// Standard input, unbuffered, so that whether it has something to read is
+// the system's to say; then whether it has (or is at its end), waiting up
+// to `waitMs`. False too when a signal cut the wait short. On Windows it
+// says yes at once: the read itself waits, and Ctrl-C ends it.
+void unbufferInput();
+bool inputWaiting(int waitMs);
+
 // One line drawn over the one before, the cursor left on it; erased again,
 // leaving the cursor at the start of an empty row.
 void showLine(const char *line);

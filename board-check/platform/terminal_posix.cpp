@@ -54,6 +54,13 @@ bool errorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+void unbufferInput() { static_cast<void>(std::setvbuf(stdin, nullptr, _IONBF, 0)); }
+
+bool inputWaiting(int waitMs) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, waitMs) > 0;
+}
+
 void showLine(const char *line) {
     static_cast<void>(std::fprintf(stderr, "\r%s\x1b[K", line));
     static_cast<void>(std::fflush(stderr));

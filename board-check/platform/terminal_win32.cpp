@@ -58,6 +58,10 @@ bool errorIsTerminal() { return isConsole(STD_ERROR_HANDLE); }
 
 bool inputIsTerminal() { return isConsole(STD_INPUT_HANDLE); }
 
+void unbufferInput() {}
+
+bool inputWaiting(int /*waitMs*/) { return true; }
+
 void showLine(const char *line) {
     // What the C library buffered for standard error goes first.
     static_cast<void>(std::fflush(stderr));

@@ -219,6 +219,8 @@ int main(int argc, char **argv) {
         .writeFiles = writeFiles,
         .pauseIfOwnConsole = platform::pauseIfOwnConsole,
         .inputIsTerminal = terminal::inputIsTerminal,
+        .unbufferInput = terminal::unbufferInput,
+        .inputWaiting = terminal::inputWaiting,
         .writeRecords = writeRecords,
         .label = label,
         .lock = lockBoard,

@@ -314,6 +314,49 @@ TEST(GuidePlan, WhatIsLeftIsNarrowedCauseByCause) {
     EXPECT_EQ(guide::wholeLeft(g), 1);
 }
 
+struct SafeCase {
+    Step step;
+    bool safe;
+};
+
+// A meter step is safe when no board left makes drivers fight but at the
+// node measured: with A3 maybe stuck low, A3 driven high fights it.
+TEST(GuidePlan, AStepThatMakesABoardLeftFightElsewhereIsUnsafe) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"A3:stuck=0"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+    static guide::Guide g;
+    guide::start(d, g);
+    ASSERT_GT(guide::wholeLeft(g), 1);
+    const SafeCase cases[] = {
+        {{.kind = StepKind::Meter,
+          .cableOn = true,
+          .port = digital::kPortA,
+          .pattern = 0x08,
+          .terminal = 0},
+         false},
+        {{.kind = StepKind::Meter,
+          .cableOn = true,
+          .port = digital::kPortA,
+          .pattern = 0x08,
+          .terminal = 3},
+         true},
+        {{.kind = StepKind::Meter,
+          .cableOn = true,
+          .port = digital::kPortA,
+          .pattern = 0x00,
+          .terminal = 0},
+         true},
+        {{.kind = StepKind::CableOff}, true},
+    };
+    for (const SafeCase &c : cases) {
+        SCOPED_TRACE(c.step.terminal);
+        EXPECT_EQ(guide::safeStep(g, c.step), c.safe);
+    }
+}
+
 struct PromptCase {
     Step step;
     const char *text;

@@ -294,4 +294,28 @@ TEST_F(Guide, WhenNoStepCanTellWhatIsLeftApartItSaysSo) {
     EXPECT_EQ(report.result, report::Verdict::Fault);
 }
 
+// A question about a line of the port that drives names that line's own
+// pattern, not another line's.
+TEST_F(Guide, AMeterQuestionDrivesTheLineItMeasuresApart) {
+    struct Case {
+        const char *fault;
+        const char *pull;
+        const char *question;
+    };
+    const Case cases[] = {
+        {"wire3:open", "up",
+         "Port A holds 0xF7 now: line A3 low, the others high. Measure line A3 against ground"},
+        {"B4:reads=1", "up",
+         "Port A holds 0xEF now: line A4 low, the others high. Measure line A4 against ground"},
+        {"A1:no-drive", "down",
+         "Port A holds 0x02 now: line A1 high, the others low. Measure line A1 against ground"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        technician = Technician{};
+        walk(c.fault, c.pull);
+        EXPECT_NE(technician.shown.find(c.question), std::string::npos) << technician.shown;
+    }
+}
+
 }  // namespace

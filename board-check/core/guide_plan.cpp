@@ -242,10 +242,26 @@ void prepare(const Guide &g, Search &s) {
         }
         ++s.stepCount;
     };
+    // Of steps that tell alike, the first is kept and asked: for a line of
+    // the driving port, the two patterns that set its line apart come
+    // first, so that the question names the line it drives.
     for (const bool cable : {true, false}) {
         for (int port = 0; port < 2; ++port) {
-            for (int p = 0; p < kPatternsPerPort; ++p) {
-                for (int t = 0; t < kTerminals; ++t) {
+            for (int t = 0; t < kTerminals; ++t) {
+                const int line = t % digital::kWires;
+                const bool own = t / digital::kWires == port;
+                std::array<int, kPatternsPerPort> order{};
+                int n = 0;
+                if (own) {
+                    order[static_cast<std::size_t>(n++)] = line;
+                    order[static_cast<std::size_t>(n++)] = digital::kWires + line;
+                }
+                for (int p = 0; p < kPatternsPerPort; ++p) {
+                    if (!own || (p != line && p != digital::kWires + line)) {
+                        order[static_cast<std::size_t>(n++)] = p;
+                    }
+                }
+                for (const int p : order) {
                     add({.kind = StepKind::Meter,
                          .cableOn = cable,
                          .port = port,

@@ -6,6 +6,7 @@
 // pairs ends as the planted pair for at least 95% of them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -312,6 +313,51 @@ TEST(GuidePlan, WhatIsLeftIsNarrowedCauseByCause) {
     EXPECT_EQ(left.alternatives[0].faults[0].kind, digital::Kind::StuckLow);
     EXPECT_EQ(left.alternatives[0].faults[0].causes, digital::kLineBStuck);
     EXPECT_EQ(guide::wholeLeft(g), 1);
+}
+
+// Two faults' causes are merged only when every combination of them is
+// left: left as pairs alone, they stay two explanations.
+TEST(GuidePlan, CausesLeftOnlyInPairsAreNotMerged) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"A3:stuck=0", "A5:stuck=0"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+    static guide::Guide g;
+    guide::start(d, g);
+    // The explanation of two stuck wires, and the boards of each choice of
+    // its two faults' first two causes.
+    int two = 0;
+    while (two < d.alternativeCount &&
+           d.alternatives[static_cast<std::size_t>(two)].faultCount != 2) {
+        ++two;
+    }
+    ASSERT_LT(two, d.alternativeCount);
+    const auto boardsOf = [two](std::int8_t first, std::int8_t second) {
+        std::uint64_t mask = 0;
+        for (int i = 0; i < g.count; ++i) {
+            const auto &choice = g.boards[static_cast<std::size_t>(i)].choice;
+            if (g.explanation[static_cast<std::size_t>(i)] == two && choice[0] == first &&
+                choice[1] == second) {
+                mask |= std::uint64_t{1} << static_cast<unsigned>(i);
+            }
+        }
+        return mask;
+    };
+    const std::uint64_t same = boardsOf(0, 0) | boardsOf(1, 1);
+    const std::uint64_t crossed = boardsOf(0, 1) | boardsOf(1, 0);
+    ASSERT_NE(boardsOf(0, 0), 0U);
+    ASSERT_NE(boardsOf(1, 1), 0U);
+    ASSERT_NE(boardsOf(0, 1), 0U);
+    ASSERT_NE(boardsOf(1, 0), 0U);
+    g.alive = same;
+    digital::Diagnosis left = guide::narrowed(g);
+    ASSERT_EQ(left.alternativeCount, 2);
+    EXPECT_NE(left.alternatives[0].faults[0].causes, left.alternatives[1].faults[0].causes);
+    g.alive = same | crossed;
+    left = guide::narrowed(g);
+    ASSERT_EQ(left.alternativeCount, 1);
+    EXPECT_EQ(std::popcount(left.alternatives[0].faults[0].causes), 2);
 }
 
 struct SafeCase {

@@ -628,27 +628,6 @@ std::size_t cableFaults(const Perm &perm) {
     return cycles;
 }
 
-// Notes one set of faults that fits.
-void record(Search &s, const Model &base, const Candidate *first, const Candidate *second) {
-    if (crossesInsideShort(base.perm, first) || crossesInsideShort(base.perm, second)) {
-        return;
-    }
-    if (s.fitCount == kMaxFits) {
-        s.more = true;
-        return;
-    }
-    Fit &fit = s.fits[s.fitCount++];
-    fit.count = 0;
-    fit.perm = base.perm;
-    fit.pull = base.pull;
-    fit.floating = base.floating;
-    for (const Candidate *c : {first, second}) {
-        if (c != nullptr) {
-            fit.faults[fit.count++] = *c;
-        }
-    }
-}
-
 // Notes a set of any number of faults that fits.
 void recordSet(Search &s, const Model &base, const Candidate *const *set, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -669,6 +648,13 @@ void recordSet(Search &s, const Model &base, const Candidate *const *set, std::s
     for (std::size_t i = 0; i < count; ++i) {
         fit.faults[fit.count++] = *set[i];
     }
+}
+
+// Notes none, one or two faults that fit: `second` only with `first`.
+void record(Search &s, const Model &base, const Candidate *first, const Candidate *second) {
+    const std::array<const Candidate *, 2> set{first, second};
+    const std::size_t count = first == nullptr ? 0 : second == nullptr ? 1 : 2;
+    recordSet(s, base, set.data(), count);
 }
 
 // A fit named as the report names it, each fault with the one cause it has.

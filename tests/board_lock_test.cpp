@@ -328,12 +328,37 @@ TEST_F(BoardLock, TwoProgramsOnOneBoard) {
     EXPECT_EQ(after.exitStatus, 0) << after.standardError;
 }
 
+// Whether every folder above `path` lets other users through, as running
+// a program of the build as another user needs: a build made in a private
+// folder (mktemp -d makes one) does not.
+bool othersCanReach(const std::string &path) {
+    for (std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+         !folder.empty(); folder = folder.parent_path()) {
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        if (folder == folder.root_path()) {
+            break;
+        }
+    }
+    return true;
+}
+
 // The lock is no file that one user makes and another cannot open: a
 // second user's programs are refused while the first holds the board, and
 // take it as soon as it has let go.
 TEST_F(BoardLock, TwoUsersOnOneBoard) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "running programs as two users needs root";
+    }
+    // The fake library's folder itself too: a file in it.
+    for (const std::string &program :
+         {kDioTest, kBoardCheck, std::string(FAKE_LIBRARY_DIR) + "/library"}) {
+        if (!othersCanReach(program)) {
+            GTEST_SKIP() << "other users cannot reach " << program
+                         << ": a folder above it is private";
+        }
     }
     const Identity first{65534, 65534};
     const Identity second{65533, 65533};

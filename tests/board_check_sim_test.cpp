@@ -441,9 +441,8 @@ std::vector<std::string> digitalSentences(const report::Report &report) {
         if (fault.kind != report::Kind::WiringAmbiguous) {
             continue;
         }
-        for (int a = 0; a < check.diagnosis.alternativeCount; ++a) {
-            const digital::Explanation &e =
-                check.diagnosis.alternatives[static_cast<std::size_t>(a)];
+        for (int a = 0; a < digital::choiceCount(check.diagnosis, fault.group); ++a) {
+            const digital::Explanation e = digital::choiceOf(check.diagnosis, fault.group, a);
             std::string line = std::to_string(a + 1) + ".";
             for (int f = 0; f < e.faultCount; ++f) {
                 report_format::Text one;
@@ -502,18 +501,36 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
         {"a reversed connector is one fault, named as one",
          {.faults = "wire0-7:swap,wire1-6:swap,wire2-5:swap,wire3-4:swap"},
          {"The connector is reversed: A0 reaches B7, A1 reaches B6, ..., A7 reaches B0."}},
-        {"three faults on three wires: wire 6 its own group, wires 1 and 4 read alike",
+        {"three faults on three wires: wires 1 and 4 an ambiguous group, wire 6 named alone",
          {.faults = "wire1:open,wire4:open,A6:stuck=1"},
-         {"The readings of wires 1, 4 and 6 fit any of 3 explanations, and cannot tell which is "
-          "on the board; wires 1 and 4 read alike.",
-          "1. Line A1 or B1 is stuck low. + Wires 1 and 4 are shorted together. + Wire 6 reads "
-          "high whatever is driven, in both directions: line A6 or B6 is stuck high.",
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a sentence over two lines
+         {"The readings of wires 1 and 4 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 1 and 4 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1 and 4 are shorted together.",
           "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
           "low, or wire 1 is open. + Wire 4 reads low whatever is driven, in both directions: "
-          "line A4 or B4 is stuck low, or wire 4 is open. + Wire 6 reads high whatever is "
-          "driven, in both directions: line A6 or B6 is stuck high.",
-          "3. Wires 1 and 4 are shorted together. + Line A4 or B4 is stuck low. + Wire 6 reads "
-          "high whatever is driven, in both directions: line A6 or B6 is stuck high."}},
+          "line A4 or B4 is stuck low, or wire 4 is open.",
+          "3. Wires 1 and 4 are shorted together. + Line A4 or B4 is stuck low.",
+          "Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is stuck "
+          "high."}},
+        {"five faults: two ambiguous groups, each its own result, and a fault named between",
+         {.faults = "wire1:open,wire2:open,A5:stuck=1,A6:stuck=1,B3:reads=1"},
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): sentences over two lines
+         {"The readings of wires 1 and 2 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 1 and 2 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1 and 2 are shorted together.",
+          "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
+          "low, or wire 1 is open. + Wire 2 reads low whatever is driven, in both directions: "
+          "line A2 or B2 is stuck low, or wire 2 is open.",
+          "3. Wires 1 and 2 are shorted together. + Line A2 or B2 is stuck low.",
+          "Line B3 does not read: its input stays high.",
+          "The readings of wires 5 and 6 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 5 and 6 read alike.",
+          "1. Line A5 or B5 is stuck high. + Wires 5 and 6 are shorted together.",
+          "2. Wire 5 reads high whatever is driven, in both directions: line A5 or B5 is stuck "
+          "high. + Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is "
+          "stuck high.",
+          "3. Wires 5 and 6 are shorted together. + Line A6 or B6 is stuck high."}},
         {"four faults of different kinds on separate wires: four sentences",
          {.faults = "wire1:open,wire2-3:short,A5:stuck=1,B7:reads=1"},
          {"Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck low, "

@@ -1160,17 +1160,22 @@ TEST(Diagnosis, AShortWithDeadInputsOnTwoOfItsWiresIsNamed) {
 // stuck: more sets fit than the search keeps, and the list says it is cut.
 // Each explanation it keeps still names only causes that fit together.
 TEST(Diagnosis, AListTheSearchCutSaysSo) {
+    // Four faults, one group of them with more fits than the search keeps.
+    const std::vector<ModelFault> model = simulatorFaults();
     Board board;
-    board.stuck[kA][0] = 1;
-    board.reads[kB][1] = 1;
-    board.reads[kB][2] = 0;
-    board.reads[kA][4] = 0;
-    board.stuck[kA][5] = 1;
-    board.stuck[kA][7] = 0;
+    board.pull = 1;
+    for (const std::string name : {"A5:stuck=0", "wire1-7:short", "A0:reads=0", "B2:reads=1"}) {
+        const auto f = std::find_if(model.begin(), model.end(),
+                                    [&name](const ModelFault &m) { return m.name == name; });
+        ASSERT_NE(f, model.end()) << name;
+        apply(*f, board);
+    }
     const Both read = readingsOf(board);
     const Diagnosis d = diagnose(read);
     EXPECT_EQ(d.outcome, Outcome::Ambiguous);
     EXPECT_TRUE(d.moreAlternatives) << describe(d);
+    // Of a cut list, what every explanation has is not known: told whole.
+    EXPECT_EQ(d.groupCount, 0) << describe(d);
     for (int a = 0; a < d.alternativeCount; ++a) {
         std::string failure;
         EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(a)], read, failure))
@@ -1234,6 +1239,83 @@ std::map<Both, std::vector<Fit>> everyFit(const std::vector<ModelFault> &model) 
     return fits;
 }
 
+struct ManyTally {
+    int boards = 0;
+    int exact = 0;    // one explanation
+    int planted = 0;  // the planted set among the answers, when nothing smaller fits
+    int smaller = 0;  // fewer faults than planted fit
+    int cut = 0;      // lists the search cut
+    int grouped = 0;  // ambiguous, told group by group
+    int groups = 0;   // the ambiguous groups of those
+};
+
+// The faults of an explanation, as sentences' keys, in order.
+std::vector<std::string> faultKeys(const Explanation &e) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < e.faultCount; ++i) {
+        keys.push_back(describe(e.faults[static_cast<std::size_t>(i)]));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// An ambiguous result told group by group: its groups are on wires apart,
+// every choice of one a group, with the faults every explanation has, is
+// an explanation whose every cause fits, and a whole list is exactly those
+// choices.
+void expectGroupsFit(const Diagnosis &d, const Both &read, ManyTally &tally) {
+    if (d.groupCount == 0) {
+        return;
+    }
+    ++tally.grouped;
+    tally.groups += d.groupCount;
+    ASSERT_EQ(d.outcome, Outcome::Ambiguous);
+    unsigned seen = 0;
+    for (int g = 0; g < d.groupCount; ++g) {
+        const unsigned wires = digital::choiceWires(d, g);
+        EXPECT_EQ(wires & seen, 0U) << "groups meet: " << describe(d);
+        seen |= wires;
+        ASSERT_GE(digital::choiceCount(d, g), 2) << describe(d);
+    }
+    std::vector<std::vector<std::string>> whole;
+    for (int a = 0; a < d.alternativeCount; ++a) {
+        whole.push_back(faultKeys(d.alternatives[static_cast<std::size_t>(a)]));
+    }
+    std::vector<int> choice(static_cast<std::size_t>(d.groupCount), 0);
+    std::size_t combinations = 0;
+    for (bool more = true; more;) {
+        Explanation e;
+        for (int i = 0; i < d.certainCount; ++i) {
+            e.faults[static_cast<std::size_t>(e.faultCount++)] =
+                d.certain[static_cast<std::size_t>(i)];
+        }
+        for (int g = 0; g < d.groupCount; ++g) {
+            const Explanation part = digital::choiceOf(d, g, choice[static_cast<std::size_t>(g)]);
+            for (int i = 0; i < part.faultCount; ++i) {
+                ASSERT_LT(e.faultCount, digital::kMaxExplanationFaults);
+                e.faults[static_cast<std::size_t>(e.faultCount++)] =
+                    part.faults[static_cast<std::size_t>(i)];
+            }
+        }
+        std::string failure;
+        EXPECT_TRUE(everyCauseFits(e, read, failure)) << failure << ": " << describe(e);
+        if (!d.moreAlternatives) {
+            EXPECT_NE(std::find(whole.begin(), whole.end(), faultKeys(e)), whole.end())
+                << describe(e) << " is not among " << describe(d);
+        }
+        ++combinations;
+        more = false;
+        for (int g = 0; g < d.groupCount && !more; ++g) {
+            int &c = choice[static_cast<std::size_t>(g)];
+            more = ++c < digital::choiceCount(d, g);
+            c = more ? c : 0;
+        }
+    }
+    if (!d.moreAlternatives) {
+        EXPECT_EQ(combinations, whole.size()) << describe(d);
+    }
+}
+
 struct Tally {
     int pairs = 0;
     int exact = 0;
@@ -1246,6 +1328,7 @@ struct Tally {
     int kindsOne = 0;
     int kindsSeveral = 0;
     int kindsMost = 0;
+    ManyTally grouping;  // the ambiguous told group by group
 };
 
 // Judges one board's diagnosis against every fit of the model.
@@ -1279,6 +1362,7 @@ void judge(const std::string &name, const Both &read, int pull,
         tally.beyond += beyondTheModel(e) ? 1 : 0;
     }
     EXPECT_LE(size, smallest) << describe(d);
+    expectGroupsFit(d, read, tally.grouping);
     // Every fit of the smallest size is among those named.
     std::vector<std::string> kinds;
     if (found != fits.end()) {
@@ -1346,21 +1430,14 @@ TEST(Diagnosis, EveryPairOfSimulatorFaultsIsToldAsFarAsItsReadingsAllow) {
     // The figures, for the notes; the checks are above.
     std::printf(
         "pairs %d: exact %d, several %d (at most %d), like one fault %d, unexplained %d, "
-        "beyond the model %d; kinds alone: one %d, several %d (at most %d)\n",
+        "beyond the model %d; kinds alone: one %d, several %d (at most %d); told in groups %d\n",
         tally.pairs, tally.exact, tally.several, tally.mostAlternatives, tally.likeOneFault,
-        tally.unexplained, tally.beyond, tally.kindsOne, tally.kindsSeveral, tally.kindsMost);
+        tally.unexplained, tally.beyond, tally.kindsOne, tally.kindsSeveral, tally.kindsMost,
+        tally.grouping.grouped);
     EXPECT_EQ(tally.pairs, 2 * (144 * 143 / 2 - 32 - 8 * 21));
 }
 
 // What a sample of planted boards came to, for the notes.
-struct ManyTally {
-    int boards = 0;
-    int exact = 0;    // one explanation
-    int planted = 0;  // the planted set among the answers, when nothing smaller fits
-    int smaller = 0;  // fewer faults than planted fit
-    int cut = 0;      // lists the search cut
-};
-
 // A board of several faults: never "unexplained", every explanation gives
 // exactly the readings, and when the explanations have as many faults as
 // were planted and the list is whole, the planted set is among them.
@@ -1391,6 +1468,7 @@ void judgeMany(const std::vector<const ModelFault *> &faults, int pull, ManyTall
         size = sizeOf(x);
     }
     EXPECT_LE(size, planted) << describe(d);
+    expectGroupsFit(d, read, tally);
     tally.exact += d.outcome == Outcome::Explained ? 1 : 0;
     tally.cut += d.moreAlternatives ? 1 : 0;
     tally.smaller += size < planted ? 1 : 0;
@@ -1430,8 +1508,9 @@ TEST(Diagnosis, ThreeFaultsAreExplainedExactlyWithThePlantedSetAmongTheAnswers) 
     }
     std::printf(
         "three faults, %d boards: one explanation %d, planted among the answers %d, "
-        "fewer faults fit %d, lists cut %d\n",
-        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut);
+        "fewer faults fit %d, lists cut %d, told in groups %d (%d groups)\n",
+        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut, tally.grouped,
+        tally.groups);
 }
 
 // The wires a simulator fault is on, by their A end, on a straight cable.
@@ -1466,8 +1545,10 @@ TEST(Diagnosis, FourToSixFaultsOnSeparateWiresAreEachNamed) {
     }
     std::printf(
         "four to six faults on separate wires, %d boards: one explanation %d, planted "
-        "among the answers %d, fewer faults fit %d, lists cut %d\n",
-        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut);
+        "among the answers %d, fewer faults fit %d, lists cut %d, told in groups %d (%d "
+        "groups)\n",
+        tally.boards, tally.exact, tally.planted, tally.smaller, tally.cut, tally.grouped,
+        tally.groups);
 }
 
 }  // namespace

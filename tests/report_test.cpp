@@ -1189,7 +1189,8 @@ TEST(ReportJson, WritesEachFault) {
           "--repeat or watch shows whether it changes.\"}"}},
         {"ambiguous",
          ambiguous,
-         {"\"faults\": [{\"kind\": \"ambiguous\", \"alternatives\": [[{\"kind\": "
+         {"\"faults\": [{\"kind\": \"ambiguous\", \"wires\": [1, 2], \"alternatives\": "
+          "[[{\"kind\": "
           "\"stuck-low\", \"wires\": [1], \"direction\": \"both\", \"causes\": "
           "[\"line-a-stuck\", \"line-b-stuck\"], \"text\": \"Line A1 or B1 "
           "is stuck low.\"}, {\"kind\": \"short\", \"wires\": [1, 2], \"direction\": \"both\", "

@@ -344,6 +344,12 @@ struct Fit {
     std::array<Candidate, kMaxFitFaults> faults{};
 };
 
+struct Kept {
+    std::array<Explanation, kMaxKept> list{};
+    std::size_t count = 0;
+    bool more = false;
+};
+
 struct Search {
     Words readAB{};        // B's line r, while A drives
     Words readBA{};        // A's line n, while B drives
@@ -351,6 +357,10 @@ struct Search {
     std::array<Fit, kMaxFits> fits{};
     std::size_t fitCount = 0;
     bool more = false;
+    // Explanations of groups whose every choice of one fit a group would
+    // not fit in `fits`: each group's fits named on their own, and every
+    // choice of one of those a group.
+    Kept grouped{};
 };
 
 // The wires of `wires`, by their A end, that read other than the search
@@ -677,12 +687,6 @@ Explanation explain(const Fit &fit, const Search &s) {
     return e;
 }
 
-struct Kept {
-    std::array<Explanation, kMaxKept> list{};
-    std::size_t count = 0;
-    bool more = false;
-};
-
 // Fits of more than one undriven level, named alike: the level is not known.
 void unknownLevel(Explanation &e) {
     e.undriven = Undriven::Unknown;
@@ -830,15 +834,15 @@ void split(const Alike &alike, const Members &members, std::size_t count, std::s
 // Fits named alike become explanations whose every combination of causes
 // fits: one when all do, otherwise as many as it takes, so that any cause
 // a sentence names fits with any the others name.
-Kept gather(const Search &s) {
+Kept gather(const Search &s, const Fit *fits, std::size_t fitCount, bool more) {
     std::array<Explanation, kMaxFits> named{};
-    for (std::size_t i = 0; i < s.fitCount; ++i) {
-        named[i] = explain(s.fits[i], s);
+    for (std::size_t i = 0; i < fitCount; ++i) {
+        named[i] = explain(fits[i], s);
     }
     Kept kept;
-    kept.more = s.more;
+    kept.more = more;
     std::array<bool, kMaxFits> used{};
-    for (std::size_t i = 0; i < s.fitCount; ++i) {
+    for (std::size_t i = 0; i < fitCount; ++i) {
         if (used[i]) {
             continue;
         }
@@ -851,7 +855,7 @@ Kept gather(const Search &s) {
         }
         Members members{};
         std::size_t count = 0;
-        for (std::size_t j = i; j < s.fitCount; ++j) {
+        for (std::size_t j = i; j < fitCount; ++j) {
             if (!used[j] && sameExplanation(named[i], named[j])) {
                 used[j] = true;
                 members[count++] = static_cast<std::uint8_t>(j);
@@ -1182,7 +1186,7 @@ void searchCable(Search &s, const Model &base, int size) {
 // on its own, by the fewest faults (up to three) that give what its wires
 // read, and the board's explanations are every choice of one per group.
 constexpr std::size_t kMaxGroupFaults = 3;
-constexpr std::size_t kMaxGroupFits = 32;
+constexpr std::size_t kMaxGroupFits = 128;
 
 struct GroupFit {
     std::size_t count = 0;
@@ -1335,6 +1339,100 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
     g.size = g.fitCount > 0 ? 3 : 0;
 }
 
+// Each group's fits named on their own, the cable's faults aside: a
+// group's explanations, whose every combination of causes fits, as gather()
+// makes them; then the board's, every choice of one of those a group.
+// Faults of different groups never meet, so each choice fits.
+void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
+                   const std::array<Group, kWires> &groups, std::size_t groupCount) {
+    struct Choices {
+        std::size_t count = 0;
+        std::array<std::array<Fault, kMaxGroupFaults>, kMaxAlternatives> faults{};
+        std::array<std::size_t, kMaxAlternatives> sizes{};
+    };
+    std::array<Choices, kWires> choices{};
+    Undriven undriven = Undriven::Unknown;
+    for (std::size_t gi = 0; gi < groupCount; ++gi) {
+        const Group &g = groups[gi];
+        std::array<Fit, kMaxGroupFits> fits{};
+        std::size_t fitCount = 0;
+        for (std::size_t f = 0; f < g.fitCount; ++f) {
+            Fit &fit = fits[fitCount];
+            fit.perm = base.perm;
+            fit.pull = base.pull;
+            fit.floating = base.floating;
+            fit.count = 0;
+            bool crosses = false;
+            for (std::size_t i = 0; i < g.fits[f].count; ++i) {
+                const Candidate &c = cs.list[g.fits[f].at[i]];
+                crosses = crosses || crossesInsideShort(base.perm, &c);
+                fit.faults[fit.count++] = c;
+            }
+            fitCount += crosses ? 0 : 1;
+        }
+        const Kept part = gather(s, fits.data(), fitCount, g.more);
+        s.grouped.more = s.grouped.more || part.more;
+        Choices &mine = choices[gi];
+        for (std::size_t k = 0; k < part.count; ++k) {
+            const Explanation &e = part.list[k];
+            if (mine.count == kMaxAlternatives) {
+                s.grouped.more = true;
+                break;
+            }
+            undriven = e.undriven;
+            std::size_t size = 0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+                const Kind kind = e.faults[i].kind;
+                if (kind != Kind::Swap && kind != Kind::Crossed && kind != Kind::Reversed &&
+                    size < kMaxGroupFaults) {
+                    mine.faults[mine.count][size++] = e.faults[i];
+                }
+            }
+            mine.sizes[mine.count++] = size;
+        }
+        if (mine.count == 0) {
+            return;  // crossings inside a short only: the cable without them fits as well
+        }
+    }
+    std::array<std::size_t, kWires> choice{};
+    for (bool more = true; more;) {
+        Explanation e;
+        e.undriven = undriven;
+        addCycles(e, base.perm);
+        std::size_t faults = static_cast<std::size_t>(e.faultCount);
+        for (std::size_t gi = 0; gi < groupCount; ++gi) {
+            faults += choices[gi].sizes[choice[gi]];
+        }
+        if (faults > kMaxExplanationFaults) {
+            s.grouped.more = true;
+        } else {
+            for (std::size_t gi = 0; gi < groupCount; ++gi) {
+                const Choices &c = choices[gi];
+                for (std::size_t i = 0; i < c.sizes[choice[gi]]; ++i) {
+                    addFault(e, c.faults[choice[gi]][i]);
+                }
+            }
+            for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+                e.faults[i].undriven = e.undriven;
+                e.faults[i].floating = base.floating;
+            }
+            const auto end = e.faults.begin() + e.faultCount;
+            std::sort(e.faults.begin(), end,
+                      [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
+            keep(s.grouped, e);
+        }
+        more = false;
+        for (std::size_t gi = 0; gi < groupCount && !more; ++gi) {
+            if (++choice[gi] < choices[gi].count) {
+                more = true;
+            } else {
+                choice[gi] = 0;
+            }
+        }
+        more = more && !s.grouped.more;
+    }
+}
+
 // One cable and pull, the wires that read wrong in groups: the fewest
 // faults in all (a crossed cable counting one), or 0 when some group has
 // no set of three or fewer, or when they take more than `fewest` (0: none
@@ -1465,6 +1563,16 @@ std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t 
     if (fewest == 0 || total < fewest) {
         s.fitCount = 0;  // the cables before took more faults
         s.more = false;
+        s.grouped = Kept{};
+    }
+    std::size_t product = 1;
+    for (std::size_t gi = 0; gi < groupCount; ++gi) {
+        product = std::min(product * groups[gi].fitCount, kMaxFits + 1);
+    }
+    if (s.fitCount + product > kMaxFits) {
+        keepEachGroup(s, base, cs, groups, groupCount);
+        s.more = s.more || cs.full;
+        return total;
     }
     // Every choice of one fit a group.
     std::array<std::size_t, kWires> choice{};
@@ -1634,6 +1742,214 @@ Undriven levelOfIdle(const Search &s) {
     return seen == 1U ? Undriven::Low : seen == 2U ? Undriven::High : Undriven::Unknown;
 }
 
+// -- Telling the explanations group by group. --
+
+// Every wire a fault is on, at either end.
+unsigned wiresOf(const Fault &f) {
+    const bool ends = f.kind != Kind::Short;  // a short names its wires only
+    unsigned wires = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(f.wireCount, 0, kWires)); ++i) {
+        wires |= bit(f.wires[i]) | (ends ? bit(f.to[i]) : 0U);
+    }
+    return wires;
+}
+
+// Whether two explanations have the same faults on the wires of `group`.
+bool samePart(const Explanation &a, const Explanation &b, unsigned group) {
+    const auto count = [](const Explanation &e) { return static_cast<std::size_t>(e.faultCount); };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        while (i < count(a) && (wiresOf(a.faults[i]) & group) == 0) {
+            ++i;
+        }
+        while (j < count(b) && (wiresOf(b.faults[j]) & group) == 0) {
+            ++j;
+        }
+        if (i == count(a) || j == count(b)) {
+            return i == count(a) && j == count(b);
+        }
+        if (a.faults[i] != b.faults[j]) {
+            return false;
+        }
+        ++i;
+        ++j;
+    }
+}
+
+// Whether explanation `i` is the first of the list with its faults on `group`.
+bool firstPart(const Explanation *all, std::size_t i, unsigned group) {
+    for (std::size_t j = 0; j < i; ++j) {
+        if (samePart(all[j], all[i], group)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t partCount(const Explanation *all, std::size_t count, unsigned group) {
+    std::size_t parts = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts += firstPart(all, i, group) ? 1 : 0;
+    }
+    return parts;
+}
+
+// The wires that faults of the list join: a fault's wires are one group,
+// and so are those of faults that meet.
+std::size_t joinedWires(const Explanation *all, std::size_t count,
+                        std::array<unsigned, kWires> &groups) {
+    std::array<unsigned, kWires> joined{};
+    unsigned used = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        joined[n] = bit(n);
+    }
+    for (std::size_t e = 0; e < count; ++e) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(all[e].faultCount); ++i) {
+            const unsigned wires = wiresOf(all[e].faults[i]);
+            unsigned together = wires;
+            for (unsigned q = wires; q != 0; q &= q - 1) {
+                together |= joined[static_cast<std::size_t>(std::countr_zero(q))];
+            }
+            for (unsigned q = together; q != 0; q &= q - 1) {
+                joined[static_cast<std::size_t>(std::countr_zero(q))] = together;
+            }
+            used |= wires;
+        }
+    }
+    std::size_t groupCount = 0;
+    unsigned seen = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        if (has(used, n) && !has(seen, n)) {
+            seen |= joined[n];
+            groups[groupCount++] = joined[n];
+        }
+    }
+    return groupCount;
+}
+
+// The explanations, each one choice per group, as groups: those whose
+// choices are free of each other's, so that every combination of them is
+// an explanation of the list. Groups whose choices go together are one.
+// 0 or 1 group: the list is no such product.
+std::size_t freeGroups(const Explanation *all, std::size_t count,
+                       std::array<unsigned, kWires> &groups) {
+    std::size_t groupCount = joinedWires(all, count, groups);
+    while (groupCount > 1) {
+        // Distinct explanations are distinct combinations: the list is
+        // every combination when it has as many as their product.
+        std::size_t product = 1;
+        for (std::size_t g = 0; g < groupCount && product <= count; ++g) {
+            product *= partCount(all, count, groups[g]);
+        }
+        if (product == count) {
+            return groupCount;
+        }
+        bool merged = false;
+        for (std::size_t g = 0; g < groupCount && !merged; ++g) {
+            for (std::size_t h = g + 1; h < groupCount && !merged; ++h) {
+                const unsigned both = groups[g] | groups[h];
+                if (partCount(all, count, both) !=
+                    partCount(all, count, groups[g]) * partCount(all, count, groups[h])) {
+                    groups[g] = both;
+                    groups[h] = groups[--groupCount];
+                    merged = true;
+                }
+            }
+        }
+        if (!merged) {
+            return 0;  // pairs are free, the whole is not: told whole
+        }
+    }
+    return groupCount;
+}
+
+// The list told group by group: the faults every explanation has, and each
+// group with several choices. Nothing when the list is no product of two
+// groups or more, or its choices do not fit.
+void tellGroups(Diagnosis &d, const Explanation *all, std::size_t count) {
+    d.certainCount = 0;
+    d.groupCount = 0;
+    d.choiceFaultCount = 0;
+    std::array<unsigned, kWires> found{};
+    const std::size_t groupCount = count < 2 ? 0 : freeGroups(all, count, found);
+    if (groupCount < 2) {
+        return;
+    }
+    // By their first wire.
+    std::array<unsigned, kWires> groups{};
+    std::size_t ordered = 0;
+    for (std::size_t n = 0; n < kWires; ++n) {
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            if (std::countr_zero(found[g]) == static_cast<int>(n)) {
+                groups[ordered++] = found[g];
+            }
+        }
+    }
+    const auto addFaults = [](const Explanation &e, unsigned group, Fault *into, int &at,
+                              int room) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+            if ((wiresOf(e.faults[i]) & group) != 0) {
+                if (at == room) {
+                    return false;
+                }
+                into[at++] = e.faults[i];
+            }
+        }
+        return true;
+    };
+    bool fits = true;
+    for (std::size_t g = 0; g < groupCount && fits; ++g) {
+        const unsigned wires = groups[g];
+        if (partCount(all, count, wires) == 1) {
+            fits =
+                addFaults(all[0], wires, d.certain.data(), d.certainCount, kMaxExplanationFaults);
+            continue;
+        }
+        if (d.groupCount == kMaxFaultGroups) {
+            fits = false;
+            break;
+        }
+        FaultGroup &group = d.groups[static_cast<std::size_t>(d.groupCount++)];
+        group = FaultGroup{};
+        group.wires = wires;
+        for (std::size_t e = 0; e < count && fits; ++e) {
+            if (!firstPart(all, e, wires)) {
+                continue;
+            }
+            if (group.choiceCount == kMaxAlternatives) {
+                group.moreChoices = true;
+                continue;
+            }
+            Choice &choice = group.choices[static_cast<std::size_t>(group.choiceCount++)];
+            choice.first = d.choiceFaultCount;
+            fits = addFaults(all[e], wires, d.choiceFaults.data(), d.choiceFaultCount,
+                             kMaxChoiceFaults);
+            choice.faultCount = d.choiceFaultCount - choice.first;
+        }
+    }
+    if (!fits) {
+        d.certainCount = 0;
+        d.groupCount = 0;
+        d.choiceFaultCount = 0;
+    }
+}
+
+// Faults of an explanation on a wire another of its faults is on: what the
+// wire reads comes from both.
+void markShared(Explanation &e) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+        Fault &f = e.faults[i];
+        for (std::size_t j = 0; j < static_cast<std::size_t>(e.faultCount); ++j) {
+            const Fault &g = e.faults[j];
+            for (std::size_t x = 0; j != i && x < static_cast<std::size_t>(f.wireCount); ++x) {
+                f.shared = f.shared || std::find(g.wires.begin(), g.wires.begin() + g.wireCount,
+                                                 f.wires[x]) != g.wires.begin() + g.wireCount;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 constexpr std::array<std::uint8_t, kPatterns> kDriven = makeDriven();
@@ -1703,35 +2019,90 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
         }
     }
 
-    s.more = s.more || (perms.full && s.fitCount > 0);
-    if (s.fitCount == 0) {
+    const bool found = s.fitCount > 0 || s.grouped.count > 0;
+    s.more = s.more || (perms.full && found);
+    if (!found) {
         d.outcome = Outcome::Unexplained;
         d.undriven = d.floating ? Undriven::Unknown : levelOfIdle(s);
         return d;
     }
-    Kept kept = gather(s);
+    Kept kept = gather(s, s.fits.data(), s.fitCount, s.more);
+    for (std::size_t k = 0; k < s.grouped.count; ++k) {
+        keep(kept, s.grouped.list[k]);
+    }
+    kept.more = kept.more || s.grouped.more;
     const auto end = kept.list.begin() + static_cast<std::ptrdiff_t>(kept.count);
     std::sort(kept.list.begin(), end, before);
     d.alternativeCount = static_cast<int>(std::min<std::size_t>(kept.count, kMaxAlternatives));
     d.moreAlternatives = kept.more || kept.count > kMaxAlternatives;
     d.outcome =
         d.alternativeCount == 1 && !d.moreAlternatives ? Outcome::Explained : Outcome::Ambiguous;
-    for (std::size_t a = 0; a < static_cast<std::size_t>(d.alternativeCount); ++a) {
+    for (std::size_t a = 0; a < kept.count; ++a) {
         Explanation &e = kept.list[a];
-        for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
-            Fault &f = e.faults[i];
-            for (std::size_t j = 0; j < static_cast<std::size_t>(e.faultCount); ++j) {
-                const Fault &g = e.faults[j];
-                for (std::size_t x = 0; j != i && x < static_cast<std::size_t>(f.wireCount); ++x) {
-                    f.shared = f.shared || std::find(g.wires.begin(), g.wires.begin() + g.wireCount,
-                                                     f.wires[x]) != g.wires.begin() + g.wireCount;
-                }
-            }
+        markShared(e);
+        if (a < static_cast<std::size_t>(d.alternativeCount)) {
+            d.alternatives[a] = e;
         }
-        d.alternatives[a] = e;
         d.undriven = a == 0 || d.undriven == e.undriven ? e.undriven : Undriven::Unknown;
     }
+    // Groups only of a whole list: of a cut one, what every explanation has
+    // is not known.
+    if (d.outcome == Outcome::Ambiguous && !kept.more) {
+        tellGroups(d, kept.list.data(), kept.count);
+    }
     return d;
+}
+
+void groupAlternatives(Diagnosis &d) {
+    const bool whole = d.outcome == Outcome::Ambiguous && !d.moreAlternatives;
+    tellGroups(
+        d, d.alternatives.data(),
+        whole ? static_cast<std::size_t>(std::clamp(d.alternativeCount, 0, kMaxAlternatives)) : 0);
+}
+
+int choiceCount(const Diagnosis &d, int group) {
+    return group == kWholeBoard ? std::clamp(d.alternativeCount, 0, kMaxAlternatives)
+           : group >= 0 && group < d.groupCount
+               ? d.groups[static_cast<std::size_t>(group)].choiceCount
+               : 0;
+}
+
+Explanation choiceOf(const Diagnosis &d, int group, int index) {
+    if (index < 0 || index >= choiceCount(d, group)) {
+        return {};
+    }
+    if (group == kWholeBoard) {
+        return d.alternatives[static_cast<std::size_t>(index)];
+    }
+    const Choice &choice =
+        d.groups[static_cast<std::size_t>(group)].choices[static_cast<std::size_t>(index)];
+    Explanation e;
+    for (int i = 0; i < choice.faultCount; ++i) {
+        addFault(
+            e,
+            d.choiceFaults[static_cast<std::size_t>(choice.first) + static_cast<std::size_t>(i)]);
+    }
+    e.undriven = e.faultCount > 0 ? e.faults[0].undriven : d.undriven;
+    return e;
+}
+
+unsigned wiresTold(const Diagnosis &d, int group) {
+    return group == kWholeBoard ? (1U << static_cast<unsigned>(kWires)) - 1 : choiceWires(d, group);
+}
+
+unsigned choiceWires(const Diagnosis &d, int group) {
+    if (group != kWholeBoard) {
+        return group >= 0 && group < d.groupCount ? d.groups[static_cast<std::size_t>(group)].wires
+                                                  : 0U;
+    }
+    unsigned wires = 0;
+    for (int a = 0; a < choiceCount(d, group); ++a) {
+        const Explanation &e = d.alternatives[static_cast<std::size_t>(a)];
+        for (int i = 0; i < e.faultCount; ++i) {
+            wires |= wiresOf(e.faults[static_cast<std::size_t>(i)]);
+        }
+    }
+    return wires;
 }
 
 }  // namespace digital

@@ -116,6 +116,7 @@ struct Fault {
     // needs no word on the inputs it reads on.
     Undriven undriven = Undriven::Unknown;
     bool floating = false;  // its explanation has floating inputs
+    friend bool operator==(const Fault &, const Fault &) = default;
 };
 
 // One explanation: every fault on the board, in report order (by first
@@ -138,6 +139,27 @@ enum class Outcome {
 
 constexpr int kMaxAlternatives = 8;
 
+// Explanations that differ only on some wires are told wire group by wire
+// group, when every explanation is one free choice per group: each group of
+// wires they differ on is one ambiguous result with its choices, and the
+// faults they all have are told plainly. A choice is the faults on its
+// group's wires, in Diagnosis::choiceFaults.
+constexpr int kMaxFaultGroups = 5;  // each has two choices or more, of 32 explanations at most
+constexpr int kMaxChoiceFaults = 48;
+struct Choice {
+    int first = 0;  // in Diagnosis::choiceFaults
+    int faultCount = 0;
+};
+struct FaultGroup {
+    unsigned wires = 0;  // bit n: wire n, every wire its choices' faults are on
+    int choiceCount = 0;
+    std::array<Choice, kMaxAlternatives> choices{};
+    bool moreChoices = false;  // it has more choices than are listed
+};
+
+// Which list an ambiguous result tells: a group's, or the explanations whole.
+constexpr int kWholeBoard = -1;
+
 struct Diagnosis {
     Outcome outcome = Outcome::Good;
     int alternativeCount = 0;
@@ -156,6 +178,15 @@ struct Diagnosis {
     // resistors, and what they read undriven is left out where no fault
     // forces it.
     bool floating = false;
+    // Ambiguous: the explanations told group by group (see FaultGroup); no
+    // group when they are told whole, in `alternatives`: they are no free
+    // choices, or the search cut their list.
+    int certainCount = 0;
+    std::array<Fault, kMaxExplanationFaults> certain{};
+    int groupCount = 0;
+    std::array<FaultGroup, kMaxFaultGroups> groups{};
+    int choiceFaultCount = 0;
+    std::array<Fault, kMaxChoiceFaults> choiceFaults{};
 };
 
 // Turns the readings of both directions and the undriven reads into a
@@ -164,6 +195,19 @@ struct Diagnosis {
 // other line read, undriven too, with one undriven level for the board.
 Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
                    unsigned ignoredWires = 0);
+
+// Tells an ambiguous diagnosis's whole list group by group where it can,
+// and clears the groups where it cannot; for a list changed after
+// diagnose(), such as what a guide's steps left of it.
+void groupAlternatives(Diagnosis &d);
+
+// The list an ambiguous result tells, `group` a group or kWholeBoard: how
+// many it lists, each one's faults, and every wire they are on (bit n).
+int choiceCount(const Diagnosis &d, int group);
+Explanation choiceOf(const Diagnosis &d, int group, int index);
+unsigned choiceWires(const Diagnosis &d, int group);
+// The wires whose readings it tells: its group's, or all of the board's.
+unsigned wiresTold(const Diagnosis &d, int group);
 
 // The readings of a good cable, for tests and for reports.
 Readings goodReadings();

@@ -535,6 +535,7 @@ digital::Diagnosis narrowed(const Guide &guide) {
         }
     }
     d.outcome = d.alternativeCount == 1 ? digital::Outcome::Explained : digital::Outcome::Ambiguous;
+    digital::groupAlternatives(d);
     return d;
 }
 

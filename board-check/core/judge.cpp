@@ -1,6 +1,7 @@
 #include "judge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -44,17 +45,19 @@ bool touchesWire0(const report::Fault &fault, const digital::Diagnosis &diagnosi
             return touchesWire0(fault.wiring, false);
         case report::Kind::WiringAmbiguous: {
             // Faulty when it read wrong, or when every explanation has it.
-            bool always = diagnosis.alternativeCount > 0;
-            for (int a = 0; a < diagnosis.alternativeCount; ++a) {
-                const digital::Explanation &e = diagnosis.alternatives[at(a)];
+            const int count = digital::choiceCount(diagnosis, fault.group);
+            bool always = count > 0;
+            for (int a = 0; a < count; ++a) {
+                const digital::Explanation e = digital::choiceOf(diagnosis, fault.group, a);
                 bool here = false;
                 for (int i = 0; i < e.faultCount; ++i) {
                     here = here || touchesWire0(e.faults[at(i)], true);
                 }
                 always = always && here;
             }
-            return always || digital::misread(diagnosis.aToB, 0) != 0 ||
-                   digital::misread(diagnosis.bToA, 0) != 0;
+            const bool mine = has(digital::choiceWires(diagnosis, fault.group), 0);
+            return always || (mine && (digital::misread(diagnosis.aToB, 0) != 0 ||
+                                       digital::misread(diagnosis.bToA, 0) != 0));
         }
         case report::Kind::WiringUnexplained:
             return digital::misread(diagnosis.aToB, 0) != 0 ||
@@ -93,29 +96,62 @@ void judgeDigital(report::CheckResult &check, const digital::Diagnosis *given) {
     check.diagnosis =
         given != nullptr ? *given : digital::diagnose(first.aToB, first.bToA, first.idle, changing);
     const digital::Diagnosis &diagnosis = check.diagnosis;
-    if (diagnosis.outcome == digital::Outcome::Explained) {
-        const digital::Explanation &e = diagnosis.alternatives[0];
-        for (int i = 0; i < e.faultCount; ++i) {
-            report::Fault fault;
-            fault.wiring = e.faults[at(i)];
-            fault.passes = check.passes;
-            fault.firstSeenMs = check.firstPassMs;
-            fault.lastSeenMs = check.lastPassMs;
-            check.nothingDriven =
-                check.nothingDriven ||
-                (changing == 0 && fault.wiring.kind == digital::Kind::NothingDriven);
-            addJudged(check, fault);
-        }
-    } else if (diagnosis.outcome != digital::Outcome::Good) {
-        report::Fault fault;
-        const bool ambiguous = diagnosis.outcome == digital::Outcome::Ambiguous;
-        fault.kind = ambiguous ? report::Kind::WiringAmbiguous : report::Kind::WiringUnexplained;
-        fault.alternatives = diagnosis.alternativeCount;
-        fault.moreAlternatives = diagnosis.moreAlternatives;
+    const auto seen = [&check](report::Fault fault) {
         fault.passes = check.passes;
         fault.firstSeenMs = check.firstPassMs;
         fault.lastSeenMs = check.lastPassMs;
-        addJudged(check, fault);
+        return fault;
+    };
+    const auto named = [&](const digital::Fault &wiring) {
+        report::Fault fault;
+        fault.wiring = wiring;
+        check.nothingDriven =
+            check.nothingDriven || (changing == 0 && wiring.kind == digital::Kind::NothingDriven);
+        addJudged(check, seen(fault));
+    };
+    const auto ambiguous = [&](int group) {
+        report::Fault fault;
+        fault.kind = report::Kind::WiringAmbiguous;
+        fault.group = group;
+        const unsigned wires = digital::choiceWires(diagnosis, group);
+        for (int n = 0; n < digital::kWires; ++n) {
+            if (has(wires, n)) {
+                fault.wiring.wires[at(fault.wiring.wireCount++)] = n;
+            }
+        }
+        fault.alternatives = digital::choiceCount(diagnosis, group);
+        fault.moreAlternatives = group == digital::kWholeBoard
+                                     ? diagnosis.moreAlternatives
+                                     : diagnosis.groups[at(group)].moreChoices;
+        addJudged(check, seen(fault));
+    };
+    if (diagnosis.outcome == digital::Outcome::Explained) {
+        const digital::Explanation &e = diagnosis.alternatives[0];
+        for (int i = 0; i < e.faultCount; ++i) {
+            named(e.faults[at(i)]);
+        }
+    } else if (diagnosis.outcome == digital::Outcome::Ambiguous && diagnosis.groupCount > 0) {
+        // The faults every explanation has, and each group they differ on,
+        // by their first wire.
+        int certain = 0;
+        int group = 0;
+        while (certain < diagnosis.certainCount || group < diagnosis.groupCount) {
+            const int groupWire = group < diagnosis.groupCount
+                                      ? std::countr_zero(diagnosis.groups[at(group)].wires)
+                                      : digital::kWires;
+            if (certain < diagnosis.certainCount &&
+                diagnosis.certain[at(certain)].wires[0] < groupWire) {
+                named(diagnosis.certain[at(certain++)]);
+            } else {
+                ambiguous(group++);
+            }
+        }
+    } else if (diagnosis.outcome == digital::Outcome::Ambiguous) {
+        ambiguous(digital::kWholeBoard);
+    } else if (diagnosis.outcome != digital::Outcome::Good) {
+        report::Fault fault;
+        fault.kind = report::Kind::WiringUnexplained;
+        addJudged(check, seen(fault));
     }
     if (changing != 0) {
         report::Fault fault;

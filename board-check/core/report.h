@@ -26,7 +26,7 @@ enum class Refusal { Library, BoardInUse, Lock };
 
 enum class Kind {
     Wiring,             // a digital fault, in `wiring`
-    WiringAmbiguous,    // several explanations fit: the check's `diagnosis` lists them
+    WiringAmbiguous,    // several explanations fit: the check's `diagnosis` lists them (`group`)
     WiringUnexplained,  // no one or two faults fit: the check's `diagnosis` has the readings
     Intermittent,       // digital: wires whose readings changed between passes, in `wiring.wires`
     CounterMiscount,    // the counter did not count the 5 edges driven
@@ -60,8 +60,12 @@ struct Fault {
     // 0 when the passes carried no time.
     std::int64_t firstSeenMs = 0;
     std::int64_t lastSeenMs = 0;
-    int alternatives = 0;           // WiringAmbiguous: how many are listed
-    bool moreAlternatives = false;  // WiringAmbiguous: more fit than are listed
+    // WiringAmbiguous: the list it tells, one group's of the diagnosis or
+    // digital::kWholeBoard (`wiring.wires`: every wire the list names), how
+    // many it lists, and whether more fit than are listed.
+    int group = digital::kWholeBoard;
+    int alternatives = 0;
+    bool moreAlternatives = false;
 };
 
 constexpr int kMaxFaults = digital::kMaxFaults;

@@ -190,11 +190,14 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
     for (int f = 0; f < faultCount; ++f) {
         const Fault &fault = check.faults[static_cast<std::size_t>(f)];
         if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
-            // Each wire that read wrong: which fault it is, the sentences say.
+            // Each wire of its own that read wrong: which fault it is, the
+            // sentences say.
             const digital::Diagnosis &d = check.diagnosis;
+            const unsigned mine =
+                fault.kind == Kind::WiringAmbiguous ? digital::wiresTold(d, fault.group) : 0xFFU;
             for (int n = 0; n < digital::kWires; ++n) {
                 const bool left = ((d.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
-                if (!left &&
+                if (!left && ((mine >> static_cast<unsigned>(n)) & 1U) != 0 &&
                     (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
                     Wire &wire = wires[static_cast<std::size_t>(n)];
                     addKind(wire, kindName(fault.kind));
@@ -655,11 +658,11 @@ void putText(Out out, const report_format::Text &text) {
 }
 
 // Each explanation of an ambiguous result, numbered, its faults together.
-void putExplanations(Out out, const digital::Diagnosis &diagnosis) {
+void putExplanations(Out out, const digital::Diagnosis &diagnosis, int group) {
     put(out, "<ol class=\"explanations\">\n");
-    const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+    const int count = digital::choiceCount(diagnosis, group);
     for (int a = 0; a < count; ++a) {
-        const digital::Explanation &e = diagnosis.alternatives[static_cast<std::size_t>(a)];
+        const digital::Explanation e = digital::choiceOf(diagnosis, group, a);
         put(out, "<li>");
         const int faults = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
         for (int i = 0; i < faults; ++i) {
@@ -696,7 +699,7 @@ void putSentences(Out out, const CheckResult &check, const Report &report) {
         putText(out, sentence);
         if (fault.kind == Kind::WiringAmbiguous) {
             put(out, "\n");
-            putExplanations(out, check.diagnosis);
+            putExplanations(out, check.diagnosis, fault.group);
         } else if (fault.kind == Kind::WiringUnexplained) {
             put(out, "\n<ul class=\"misreads\">\n");
             for (int n = 0; n < digital::kWires; ++n) {

@@ -229,15 +229,17 @@ void explanationArray(Json &json, const digital::Explanation &e) {
 // Several explanations, each whole; or none, with what was read.
 void diagnosisMembers(Json &json, const Fault &fault, const digital::Diagnosis &found) {
     if (fault.kind == Kind::WiringAmbiguous) {
+        key(json, "wires");
+        bitNumbers(json, digital::choiceWires(found, fault.group), digital::kWires, 0);
         key(json, "alternatives");
         beginArray(json);
-        const int count = std::clamp(found.alternativeCount, 0, digital::kMaxAlternatives);
+        const int count = digital::choiceCount(found, fault.group);
         for (int a = 0; a < count; ++a) {
-            explanationArray(json, found.alternatives[static_cast<std::size_t>(a)]);
+            explanationArray(json, digital::choiceOf(found, fault.group, a));
         }
         endArray(json);
         // The search cut the list: more may fit than are listed.
-        if (found.moreAlternatives) {
+        if (fault.moreAlternatives) {
             field(json, "more_alternatives", true);
         }
         return;

@@ -527,7 +527,7 @@ void readAlike(Sentence &t, const digital::Diagnosis &d, unsigned wrong) {
 }
 
 void ambiguous(Sentence &t, const report::Fault &fault, const digital::Diagnosis &d) {
-    const unsigned wrong = wrongWires(d);
+    const unsigned wrong = wrongWires(d) & digital::wiresTold(d, fault.group);
     t.put("The readings");
     if (wrong != 0) {
         t.put(" of ");

@@ -37,10 +37,10 @@ void putSentence(Out out, const Fault &fault, const CheckResult &check, double t
 }
 
 // Each explanation numbered, its faults beneath one another.
-void putAlternatives(Out out, const digital::Diagnosis &diagnosis, const char *indent) {
-    const int count = std::clamp(diagnosis.alternativeCount, 0, digital::kMaxAlternatives);
+void putAlternatives(Out out, const digital::Diagnosis &diagnosis, int group, const char *indent) {
+    const int count = digital::choiceCount(diagnosis, group);
     for (int a = 0; a < count; ++a) {
-        const digital::Explanation &e = diagnosis.alternatives[static_cast<std::size_t>(a)];
+        const digital::Explanation e = digital::choiceOf(diagnosis, group, a);
         const int faults = std::clamp(e.faultCount, 0, digital::kMaxExplanationFaults);
         for (int i = 0; i < faults; ++i) {
             put(out, indent);
@@ -75,7 +75,7 @@ void putFault(Out out, const Fault &fault, const CheckResult &check, double tole
     putSentence(out, fault, check, toleranceMv);
     putChar(out, '\n');
     if (fault.kind == Kind::WiringAmbiguous) {
-        putAlternatives(out, check.diagnosis, indent);
+        putAlternatives(out, check.diagnosis, fault.group, indent);
     } else if (fault.kind == Kind::WiringUnexplained) {
         putMisreads(out, check.diagnosis, indent);
     }

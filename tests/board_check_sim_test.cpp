@@ -531,6 +531,21 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "high. + Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is "
           "stuck high.",
           "3. Wires 5 and 6 are shorted together. + Line A6 or B6 is stuck high."}},
+        {"two open wires beside two dead outputs that read alike one way: the short of the two "
+         "is tried on its own",
+         {.faults = "wire1:open,wire2:open,A5:no-drive,A6:no-drive"},
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): sentences over two lines
+         {"The readings of wires 1 and 2 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 1 and 2 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1 and 2 are shorted together.",
+          "2. Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck "
+          "low, or wire 1 is open. + Wire 2 reads low whatever is driven, in both directions: "
+          "line A2 or B2 is stuck low, or wire 2 is open.",
+          "3. Wires 1 and 2 are shorted together. + Line A2 or B2 is stuck low.",
+          "Wire 5 reads low when port A drives it, and right when port B drives: line A5 does not "
+          "drive, or line B5 does not read (its input stays low).",
+          "Wire 6 reads low when port A drives it, and right when port B drives: line A6 does not "
+          "drive, or line B6 does not read (its input stays low)."}},
         {"four faults of different kinds on separate wires: four sentences",
          {.faults = "wire1:open,wire2-3:short,A5:stuck=1,B7:reads=1"},
          {"Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck low, "

@@ -1183,6 +1183,38 @@ TEST(Diagnosis, AListTheSearchCutSaysSo) {
     }
 }
 
+// A list changed after the search is told in groups afresh: one choice
+// dropped leaves the group the two others, the fault beside it unchanged;
+// one explanation left is told whole.
+TEST(Diagnosis, AListChangedIsToldInGroupsAfresh) {
+    Board board;
+    board.open[1] = true;
+    board.open[2] = true;
+    board.stuck[kA][5] = 1;
+    Diagnosis d = diagnose(readingsOf(board));
+    ASSERT_EQ(d.alternativeCount, 3) << describe(d);
+    ASSERT_EQ(d.groupCount, 1);
+    EXPECT_EQ(d.groups[0].wires, 0x06U);
+    ASSERT_EQ(d.certainCount, 1);
+    EXPECT_EQ(describe(d.certain[0]), "stuck-high both 5 (A|B)");
+    const std::string kept =
+        describe(digital::choiceOf(d, 0, 0)) + " / " + describe(digital::choiceOf(d, 0, 2));
+    d.alternatives[1] = d.alternatives[2];
+    d.alternativeCount = 2;
+    digital::groupAlternatives(d);
+    ASSERT_EQ(d.groupCount, 1);
+    ASSERT_EQ(digital::choiceCount(d, 0), 2);
+    EXPECT_EQ(describe(digital::choiceOf(d, 0, 0)) + " / " + describe(digital::choiceOf(d, 0, 1)),
+              kept);
+    ASSERT_EQ(d.certainCount, 1);
+    EXPECT_EQ(describe(d.certain[0]), "stuck-high both 5 (A|B)");
+    d.alternativeCount = 1;
+    d.outcome = Outcome::Explained;
+    digital::groupAlternatives(d);
+    EXPECT_EQ(d.groupCount, 0);
+    EXPECT_EQ(d.certainCount, 0);
+}
+
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {
     // Line 2 reads high at all-low, line 6 low at all-high; nothing else.
     Readings aToB = digital::goodReadings();

@@ -6,6 +6,7 @@
 // pairs ends as the planted pair for at least 95% of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -440,6 +441,74 @@ TEST(GuidePlan, EachStepIsAskedInItsOwnWords) {
     }
     EXPECT_STREQ(guide::leftLine(1).data(), "1 explanation left");
     EXPECT_STREQ(guide::leftLine(3).data(), "3 explanations left");
+}
+
+// What the steps leave is told group by group afresh: each group's
+// choices are those the explanations left have on its wires, every choice
+// of one a group is one of them, and the faults named beside the groups
+// are in every one of them.
+void expectGroupsOfWhatIsLeft(const digital::Diagnosis &left) {
+    if (left.groupCount == 0 || left.moreAlternatives) {
+        return;
+    }
+    long combinations = 1;
+    for (int g = 0; g < left.groupCount; ++g) {
+        combinations *= digital::choiceCount(left, g);
+    }
+    EXPECT_EQ(combinations, left.alternativeCount);
+    const auto holds = [](const digital::Explanation &e, const digital::Fault &f) {
+        return std::find(e.faults.begin(), e.faults.begin() + e.faultCount, f) !=
+               e.faults.begin() + e.faultCount;
+    };
+    for (int a = 0; a < left.alternativeCount; ++a) {
+        const digital::Explanation &e = left.alternatives[static_cast<std::size_t>(a)];
+        for (int i = 0; i < left.certainCount; ++i) {
+            EXPECT_TRUE(holds(e, left.certain[static_cast<std::size_t>(i)])) << a;
+        }
+        for (int g = 0; g < left.groupCount; ++g) {
+            bool one = false;
+            for (int c = 0; c < digital::choiceCount(left, g) && !one; ++c) {
+                const digital::Explanation choice = digital::choiceOf(left, g, c);
+                bool all = true;
+                for (int i = 0; i < choice.faultCount; ++i) {
+                    all = all && holds(e, choice.faults[static_cast<std::size_t>(i)]);
+                }
+                one = all;
+            }
+            EXPECT_TRUE(one) << "explanation " << a << " has no choice of group " << g;
+        }
+    }
+}
+
+TEST(GuidePlan, WhatIsLeftIsToldInGroupsAfterEachStep) {
+    // Wires 1 and 2 read low, three explanations; wire 5 stuck high, one.
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"wire1:open", "wire2:open", "A5:stuck=1"}, faults));
+    const digital::Diagnosis d =
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+    ASSERT_EQ(d.groupCount, 1);
+    ASSERT_EQ(digital::choiceCount(d, 0), 3);
+    ASSERT_EQ(d.certainCount, 1);
+    static guide::Guide g;
+    guide::start(d, g);
+    for (int steps = 0; steps < 12; ++steps) {
+        const Step step = guide::nextStep(g);
+        if (step.kind == StepKind::None) {
+            break;
+        }
+        ASSERT_TRUE(guide::answer(g, step, outcome(faults, false, step)));
+        const digital::Diagnosis left = guide::narrowed(g);
+        expectGroupsOfWhatIsLeft(left);
+        if (left.outcome == digital::Outcome::Explained) {
+            EXPECT_EQ(left.groupCount, 0);
+        }
+    }
+    // One explanation left: no group of the check's is told any more.
+    const digital::Diagnosis last = guide::narrowed(g);
+    EXPECT_EQ(last.outcome, digital::Outcome::Explained);
+    EXPECT_EQ(last.groupCount, 0);
+    EXPECT_EQ(last.certainCount, 0);
 }
 
 }  // namespace

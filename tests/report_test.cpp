@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "guide_fixture.h"
+#include "judge.h"
 #include "report.h"
 #include "report_writers.h"
 #include "sentences.h"
@@ -2712,6 +2713,68 @@ TEST(ReportRecords, AGuideStoppedSaysAfterHowManyOfItsSteps) {
     r.passes = 0;  // stopped during the check itself
     EXPECT_NE(textOf(r).find("\nstopped by SIGINT after 0 of 1 passes\n"), std::string::npos)
         << textOf(r);
+}
+
+// Wires 1 and 2 read low and 5 and 6 high, both ways, B3 high when A
+// drives, inputs low undriven: two groups of three explanations each, and a
+// fault every explanation has between them, judged from the readings.
+report::Report twoGroups() {
+    report::Report r = makeReport();
+    report::CheckResult &check = addCheck(r, Check::Digital, Verdict::Fault, 40);
+    check = judge::start(Check::Digital);
+    check.calls = 40;
+    digital::Readings bToA = digital::goodReadings();
+    for (std::uint8_t &byte : bToA) {
+        byte = static_cast<std::uint8_t>((byte & ~0x06U) | 0x60U);
+    }
+    digital::Readings aToB = bToA;
+    for (std::uint8_t &byte : aToB) {
+        byte = static_cast<std::uint8_t>(byte | 0x08U);
+    }
+    judge::addDigitalPass(check, aToB, bToA, {.a = 0x60, .b = 0x68, .lowA = 0x60, .lowB = 0x68});
+    judge::conclude(r);
+    return r;
+}
+
+TEST(ReportForms, EachAmbiguousGroupIsItsOwnResultOnItsOwnWires) {
+    const report::Report r = twoGroups();
+    ASSERT_EQ(r.checks[0].faultCount, 3);
+    const std::string json = jsonOf(r);
+    expectOneJsonDocument(json);
+    std::size_t from = 0;
+    for (const char *part : {
+             R"({"kind": "ambiguous", "wires": [1, 2], "alternatives": [[)",
+             R"("text": "Line A2 or B2 is stuck low."}]], "passes": 1, )"
+             R"("text": "The readings of wires 1 and 2 fit any of 3 explanations, and cannot tell )"
+             R"(which is on the board; wires 1 and 2 read alike."})",
+             R"({"kind": "reads-high", "wires": [3], "direction": "a-to-b", )",
+             R"({"kind": "ambiguous", "wires": [5, 6], "alternatives": [[)",
+             R"("text": "The readings of wires 5 and 6 fit any of 3 explanations, and cannot tell )"
+             R"(which is on the board; wires 5 and 6 read alike."}])",
+         }) {
+        const std::size_t at = json.find(part, from);
+        EXPECT_NE(at, std::string::npos) << part << "\nin\n" << json;
+        from = at == std::string::npos ? from : at + std::strlen(part);
+    }
+    EXPECT_EQ(json.find("more_alternatives"), std::string::npos) << json;
+    // A group's choices name its own wires only.
+    const std::size_t second = json.find(R"("wires": [5, 6], "alternatives")");
+    ASSERT_NE(second, std::string::npos);
+    const std::string firstGroup = json.substr(0, second);
+    EXPECT_EQ(firstGroup.find("Wire 5"), std::string::npos) << firstGroup;
+    EXPECT_EQ(json.find("Wire 2", second), std::string::npos) << json;
+
+    // Each wire is labelled by its own result.
+    const std::string text = textOf(r);
+    for (const char *row : {"A1 ---------------- B1  0000000  0000000  see the explanations\n",
+                            "A3 ---------------- B3  1111111  right    B3 reads high\n",
+                            "A6 ---------------- B6  1111111  1111111  see the explanations\n"}) {
+        EXPECT_NE(text.find(row), std::string::npos) << row << "in\n" << text;
+    }
+    const std::string html = htmlOf(r);
+    EXPECT_NE(elementWith(html, R"(id="wire-2")").find("ambiguous"), std::string::npos) << html;
+    EXPECT_EQ(elementWith(html, R"(id="wire-3")").find("ambiguous"), std::string::npos) << html;
+    EXPECT_NE(elementWith(html, R"(id="wire-5")").find("ambiguous"), std::string::npos) << html;
 }
 
 }  // namespace

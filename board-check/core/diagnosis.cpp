@@ -958,9 +958,10 @@ void addShort(Candidates &cs, unsigned group, std::array<unsigned, kMaxGroups> &
 }
 
 // Shorted wires read alike: groups of wires that read the same word one
-// way, with one wire more or less for a second fault, or for the wire whose
-// driver wins and so reads right.
-void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong, bool pairs) {
+// way (or, `bothWays`, both), with one wire more or less for a second
+// fault, or for the wire whose driver wins and so reads right.
+void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong, bool pairs,
+               bool bothWays = false) {
     std::array<unsigned, kMaxGroups> groups{};
     std::size_t groupCount = 0;
     for (std::size_t direction : {kA, kB}) {
@@ -974,7 +975,10 @@ void addShorts(Candidates &cs, const Search &s, const Perm &perm, unsigned wrong
             }
             unsigned alike = 0;
             for (std::size_t m = 0; m < kWires; ++m) {
-                if (has(wrong, m) && wordOf(m) == wordOf(n)) {
+                const bool otherWay =
+                    !bothWays || (direction == kA ? s.readBA[m] == s.readBA[n]
+                                                  : s.readAB[perm[m]] == s.readAB[perm[n]]);
+                if (has(wrong, m) && wordOf(m) == wordOf(n) && otherWay) {
                     alike |= bit(m);
                 }
             }
@@ -1439,9 +1443,10 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
 // found yet). Every choice of one fit a group is noted, those of cables
 // that took more faults dropped. The shorts tried, by `breadth`: 0, those
 // that alone give what their wires read; 1, any of wires that read alike
-// (and the one whose driver wins); 2, those with a wire more or less too,
-// for a second fault on one of them. More shorts can join groups that have
-// nothing to do with each other, so each breadth is tried.
+// both ways (and the one whose driver wins); 2, of wires that read alike
+// one way; 3, those with a wire more or less too, for a second fault on
+// one of them. More shorts can join groups that have nothing to do with
+// each other, so each breadth is tried.
 std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t fewest) {
     const bool crossed = base.perm != kStraight;
     const unsigned wrong = missOf(s, base);
@@ -1473,7 +1478,7 @@ std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t 
             addLineFaults(cs, s, n, base.perm);
         }
     }
-    addShorts(cs, s, base.perm, wrong, breadth == 2);
+    addShorts(cs, s, base.perm, wrong, breadth == 3, breadth == 1);
     std::array<unsigned, kWires> joined{};  // per wire, its group's wires
     for (std::size_t n = 0; n < kWires; ++n) {
         joined[n] = bit(n);
@@ -2006,7 +2011,7 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
     // breadth of shorts only when the others find none.
     std::size_t fewest = 0;
     const bool grouped = s.fitCount == 0;
-    for (int breadth = 0; grouped && breadth < 3 && (breadth < 2 || fewest == 0); ++breadth) {
+    for (int breadth = 0; grouped && breadth < 4 && (breadth < 3 || fewest == 0); ++breadth) {
         for (Word pull : {kLow, kHigh}) {
             for (std::size_t i = 0; i < perms.count && mayBe(pull); ++i) {
                 Model base;

@@ -667,6 +667,17 @@ void record(Search &s, const Model &base, const Candidate *first, const Candidat
     recordSet(s, base, set.data(), count);
 }
 
+// Every fault with its explanation's undriven level, in report order.
+void finish(Explanation &e, bool floating) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
+        e.faults[i].undriven = e.undriven;
+        e.faults[i].floating = floating;
+    }
+    const auto end = e.faults.begin() + e.faultCount;
+    std::sort(e.faults.begin(), end,
+              [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
+}
+
 // A fit named as the report names it, each fault with the one cause it has.
 Explanation explain(const Fit &fit, const Search &s) {
     Explanation e;
@@ -677,13 +688,7 @@ Explanation explain(const Fit &fit, const Search &s) {
     for (std::size_t i = 0; i < fit.count; ++i) {
         addFault(e, named(fit.faults[i], fit, s));
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
-        e.faults[i].undriven = e.undriven;
-        e.faults[i].floating = fit.floating;
-    }
-    const auto end = e.faults.begin() + e.faultCount;
-    std::sort(e.faults.begin(), end,
-              [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
+    finish(e, fit.floating);
     return e;
 }
 
@@ -1416,13 +1421,7 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
                     addFault(e, c.faults[choice[gi]][i]);
                 }
             }
-            for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
-                e.faults[i].undriven = e.undriven;
-                e.faults[i].floating = base.floating;
-            }
-            const auto end = e.faults.begin() + e.faultCount;
-            std::sort(e.faults.begin(), end,
-                      [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
+            finish(e, base.floating);
             keep(s.grouped, e);
         }
         more = false;

@@ -1156,6 +1156,44 @@ TEST(Diagnosis, AShortWithDeadInputsOnTwoOfItsWiresIsNamed) {
               "(input) shared");
 }
 
+// Groups that only three faults explain, and no fewer: the search must try
+// sets of three in a group before it gives the group up. A0's input reads
+// low and wires 0 and 1 are shorted; the third fault meets the short, or is
+// on a wire apart that reads like A0 and so joins their group.
+TEST(Diagnosis, AGroupOfThreeFaultsIsNamedWhole) {
+    const auto deadInputAndShort = [](Board &b) {
+        b.reads[kA][0] = 0;
+        b.shorts.push_back({{0, 1}});
+    };
+    const BoardCase cases[] = {
+        {"wire 1 open too, pull down",
+         [&](Board &b) {
+             deadInputAndShort(b);
+             b.open[1] = true;
+         },
+         "reads-low b-to-a 0 (input) shared; short both 0,1 shared; open both 1 (open) shared"},
+        {"wire 1 open too, pull up",
+         [&](Board &b) {
+             deadInputAndShort(b);
+             b.open[1] = true;
+             b.pull = 1;
+         },
+         "reads-low b-to-a 0 (input) shared; short both 0,1 shared; open both 1 (open) shared"},
+        {"line A2 stuck low too, apart from them",
+         [&](Board &b) {
+             deadInputAndShort(b);
+             b.stuck[kA][2] = 0;
+         },
+         "reads-low b-to-a 0 (input) shared; short both 0,1 shared; stuck-low both 2 (A|B|open)"},
+    };
+    for (const BoardCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        c.build(board);
+        EXPECT_EQ(describe(diagnoseBoard(board)), c.expected);
+    }
+}
+
 // Six faults on wires apart, two of them look-alikes of a short with a line
 // stuck: more sets fit than the search keeps, and the list says it is cut.
 // Each explanation it keeps still names only causes that fit together.

@@ -511,4 +511,53 @@ TEST(GuidePlan, WhatIsLeftIsToldInGroupsAfterEachStep) {
     EXPECT_EQ(last.certainCount, 0);
 }
 
+// Steps weighed over part of what fits would name a part as the answer and
+// take the truth for a bad meter: when the explanations' boards are too
+// many to hold, or their list is cut, the guide holds none and offers no
+// step, and what it leaves is the check's own list.
+TEST(GuidePlan, TooManyExplanationsAreLeftAsTheCheckListsThem) {
+    struct Case {
+        std::vector<std::string> faults;
+        bool cutList;  // the list marked cut, as a search that ran out of room marks it
+    };
+    const Case cases[] = {
+        // Two groups of three: 9 explanations, more boards than a guide holds.
+        {{"wire1:open", "wire2:open", "A5:stuck=1", "A6:stuck=1"}, false},
+        // One group of three beside a plain fault fits, but not as a cut list.
+        {{"wire1:open", "wire2:open", "A5:stuck=1"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.faults.size());
+        sim::Faults faults;
+        ASSERT_TRUE(simFaults(c.faults, faults));
+        digital::Diagnosis d =
+            digital::diagnose(simReadings(faults, false, digital::kPortA),
+                              simReadings(faults, false, digital::kPortB), simIdle(faults, false));
+        d.moreAlternatives = d.moreAlternatives || c.cutList;
+        ASSERT_TRUE(d.moreAlternatives);
+        static guide::Guide g;
+        guide::start(d, g);
+        EXPECT_TRUE(g.cut);
+        EXPECT_EQ(guide::wholeLeft(g), 0);
+        EXPECT_EQ(guide::nextStep(g).kind, StepKind::None);
+        const digital::Diagnosis left = guide::narrowed(g);
+        EXPECT_EQ(left.outcome, d.outcome);
+        EXPECT_EQ(left.alternativeCount, d.alternativeCount);
+        EXPECT_TRUE(left.moreAlternatives);
+        EXPECT_EQ(left.groupCount, d.groupCount);
+        EXPECT_EQ(left.certainCount, d.certainCount);
+    }
+    // Held whole, the same board is walked.
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"wire1:open", "wire2:open", "A5:stuck=1"}, faults));
+    static guide::Guide whole;
+    guide::start(
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false)),
+        whole);
+    EXPECT_FALSE(whole.cut);
+    EXPECT_EQ(guide::wholeLeft(whole), 26);  // (2 + 3 x 3 + 2) x 2, causes multiplied out
+    EXPECT_NE(guide::nextStep(whole).kind, StepKind::None);
+}
+
 }  // namespace

@@ -294,6 +294,30 @@ TEST_F(Guide, WhenNoStepCanTellWhatIsLeftApartItSaysSo) {
     EXPECT_EQ(report.result, report::Verdict::Fault);
 }
 
+// Two groups of three explanations are more boards than the guide can
+// weigh: it takes no step, rather than walk part of them and take the
+// truth for a bad meter, and the report is the check's, group by group.
+TEST_F(Guide, TooManyExplanationsToWeighAreLeftAsTheCheckListsThem) {
+    walk("wire1:open,wire2:open,A5:stuck=1,A6:stuck=1", "down");
+    EXPECT_EQ(technician.shown,
+              "Running the digital check.\n"
+              "More explanations fit than the guide can weigh step by step; the report lists "
+              "them.\n");
+    EXPECT_EQ(report.result, report::Verdict::Fault);
+    EXPECT_EQ(report.guideCount, 0);
+    EXPECT_FALSE(report.guideContradicted);
+    const report::CheckResult &digital = report.checks[0];
+    ASSERT_EQ(digital.faultCount, 2);
+    for (int g = 0; g < 2; ++g) {
+        const report::Fault &f = digital.faults[static_cast<std::size_t>(g)];
+        EXPECT_EQ(f.kind, report::Kind::WiringAmbiguous);
+        EXPECT_EQ(f.group, g);
+        EXPECT_EQ(f.alternatives, 3);
+        EXPECT_FALSE(f.moreAlternatives);
+    }
+    EXPECT_EQ(atRest(), "0000011000000110");
+}
+
 // A question about a line of the port that drives names that line's own
 // pattern, not another line's.
 TEST_F(Guide, AMeterQuestionDrivesTheLineItMeasuresApart) {

@@ -378,6 +378,14 @@ void start(const digital::Diagnosis &diagnosis, Guide &guide) {
             ++guide.count;
         }
     }
+    // Steps weighed over part of what fits would name what is left wrongly,
+    // and take the truth for a bad meter: with every board not held, none is.
+    if (guide.cut || diagnosis.moreAlternatives) {
+        guide.cut = true;
+        guide.count = 0;
+        guide.alive = 0;
+        return;
+    }
     // Boards of the same faults are one cause, and so are boards that no
     // step can tell apart, such as the ways a short settles when a stuck
     // line holds its node.

@@ -41,7 +41,10 @@ struct Guide {
     // boards that no step can tell apart.
     std::array<int, kMaxLeft> cause{};
     std::uint64_t alive = 0;  // bit i: boards[i] still fits
-    bool cut = false;         // more boards than kMaxLeft
+    // Not every board the explanations may be could be held (more than
+    // kMaxLeft, or the diagnosis's list is cut): then none is, and the guide
+    // takes no step.
+    bool cut = false;
     bool cableOn = true;
     bool cableOffUsed = false;
     bool cableBackUsed = false;
@@ -50,7 +53,8 @@ struct Guide {
     bool contradicted = false;
 };
 
-// The guide at its start: every board the diagnosis's explanations may be.
+// The guide at its start: every board the diagnosis's explanations may be,
+// or none, `cut`, when they are too many to hold.
 void start(const digital::Diagnosis &diagnosis, Guide &guide);
 
 // The number of whole explanations left, causes multiplied out: the

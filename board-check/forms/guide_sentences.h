@@ -15,6 +15,8 @@ constexpr const char *kCableOffPrompt = "Take the cable off the board, then pres
 constexpr const char *kCableBackPrompt = "Put the cable back on, then press Enter.";
 constexpr const char *kNoStepLeft =
     "No step board-check can take safely tells what is left apart; the report lists it all.";
+constexpr const char *kTooMany =
+    "More explanations fit than the guide can weigh step by step; the report lists them.";
 constexpr const char *kFitsNothing =
     "that reading fits none of the explanations left: check the meter's ground and the line";
 

@@ -227,6 +227,10 @@ runner::Ending walk(const command_line::Options &options, report::Report &report
     start(digital.diagnosis, plan);
     Walk walk{.console = console, .report = report, .plan = plan, .session = {}};
     walk.session.board = options.board;
+    if (walk.plan.cut) {
+        say(console, kTooMany);
+        walk.ended = true;
+    }
     if (wholeLeft(walk.plan) > 1) {
         say(console, leftLine(wholeLeft(walk.plan)).data());
     }

@@ -2133,6 +2133,53 @@ TEST(ReportHtml, TheRecordServesAQualityEngineer) {
     EXPECT_NE(shownText(elementWith(html, "id=\"signature\"")).find("Date"), std::string::npos);
 }
 
+// The undriven level is the digital check's last sentence in the HTML as
+// in the text, on a pass too; a check with no pass finished says none.
+TEST(ReportHtml, TheUndrivenLevelIsTheCheckLastSentenceAsInTheText) {
+    struct Said {
+        const char *name;
+        bool fault;
+        digital::Undriven undriven;
+        bool floating;
+        bool passFinished;
+        const char *said;  // nullptr: no such sentence
+    };
+    const Said cases[] = {
+        {"pass", false, digital::Undriven::Low, false, true, "Undriven inputs read low."},
+        {"fault", true, digital::Undriven::High, false, true, "Undriven inputs read high."},
+        {"floating", false, digital::Undriven::Unknown, true, true,
+         "The inputs float when undriven (no pull resistors): what they read undriven is left "
+         "out."},
+        {"unknown", true, digital::Undriven::Unknown, false, true, nullptr},
+        {"no pass", false, digital::Undriven::Low, false, false, nullptr},
+    };
+    for (const Said &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::Report r = c.fault ? ambiguous() : makeReport();
+        if (!c.fault) {
+            addCheck(r, Check::Digital, Verdict::Pass, 40);
+        }
+        report::CheckResult &d = r.checks[0];
+        d.diagnosis.undriven = c.undriven;
+        d.diagnosis.floating = c.floating;
+        d.passes = c.passFinished ? 1 : 0;
+        const std::string text = textOf(r);
+        const std::string html = htmlOf(r);
+        for (const char *other : {"Undriven inputs read", "The inputs float when undriven"}) {
+            if (c.said == nullptr || std::string(c.said).rfind(other, 0) != 0) {
+                EXPECT_EQ(html.find(other), std::string::npos) << other;
+            }
+        }
+        if (c.said == nullptr) {
+            continue;
+        }
+        EXPECT_NE(text.find(std::string("  ") + c.said + "\n"), std::string::npos) << text;
+        const std::string sentences = elementWith(html, "class=\"sentences\"");
+        const std::string last = "<li>" + std::string(c.said) + "</li>\n</ul>";
+        EXPECT_TRUE(sentences.ends_with(last)) << sentences;
+    }
+}
+
 TEST(ReportRecords, ARunThatCouldNotStartIsAnError) {
     report::Report r = makeReport("", false);
     r.result = Verdict::Error;

@@ -680,7 +680,12 @@ void putExplanations(Out out, const digital::Diagnosis &diagnosis, int group) {
 // result's explanations numbered beneath it, an unexplained one's wires.
 void putSentences(Out out, const CheckResult &check, const Report &report) {
     const int faultCount = std::clamp(check.faultCount, 0, kMaxFaults);
-    if (check.verdict != Verdict::Error && faultCount == 0 && !check.dependsOnFaultyWire0) {
+    // The undriven level last, as the text says it, on a pass too.
+    report_format::Text undriven;
+    const bool saysUndriven = check.check == Check::Digital && check.passes > 0 &&
+                              sentences::undrivenSentence(undriven, check.diagnosis);
+    if (check.verdict != Verdict::Error && faultCount == 0 && !check.dependsOnFaultyWire0 &&
+        !saysUndriven) {
         return;
     }
     put(out, "<ul class=\"sentences\">\n");
@@ -717,6 +722,11 @@ void putSentences(Out out, const CheckResult &check, const Report &report) {
     if (check.dependsOnFaultyWire0) {
         put(out, "<li>");
         writeDependsOnWire0Sentence(out);
+        put(out, "</li>\n");
+    }
+    if (saysUndriven) {
+        put(out, "<li>");
+        putText(out, undriven);
         put(out, "</li>\n");
     }
     put(out, "</ul>\n");

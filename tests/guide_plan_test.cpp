@@ -560,4 +560,58 @@ TEST(GuidePlan, TooManyExplanationsAreLeftAsTheCheckListsThem) {
     EXPECT_NE(guide::nextStep(whole).kind, StepKind::None);
 }
 
+// A technician who cannot measure the first lines asked for still gets the
+// steps that tell some of what is left apart, such as the cable off that
+// tells line A5 stuck from B5, though none settles it all: the guide does
+// not say that no step can tell what is left apart while one can.
+TEST(GuidePlan, AStepThatTellsSomeApartIsOfferedWhenNoneSettlesItAll) {
+    sim::Faults faults;
+    ASSERT_TRUE(simFaults({"wire1:open", "wire2:open", "A5:stuck=1"}, faults));
+    static guide::Guide g;
+    guide::start(
+        digital::diagnose(simReadings(faults, false, digital::kPortA),
+                          simReadings(faults, false, digital::kPortB), simIdle(faults, false)),
+        g);
+    ASSERT_EQ(guide::wholeLeft(g), 26);
+    int readings = 0;
+    int skips = 0;
+    for (int steps = 0; steps < 60; ++steps) {
+        const Step step = guide::nextStep(g);
+        if (step.kind == StepKind::None) {
+            break;
+        }
+        ASSERT_TRUE(guide::safeStep(g, step));
+        // Every meter reading on wires 1 and 2 skipped; the others answered.
+        const int line = step.terminal % digital::kWires;
+        if (step.kind == StepKind::Meter && (line == 1 || line == 2)) {
+            guide::skip(g, step);
+            ++skips;
+            continue;
+        }
+        const int before = guide::wholeLeft(g);
+        ASSERT_TRUE(guide::answer(g, step, outcome(faults, false, step)));
+        if (step.kind != StepKind::CableBack) {
+            EXPECT_LT(guide::wholeLeft(g), before) << "a step offered told nothing apart";
+            ++readings;
+        }
+    }
+    EXPECT_GT(skips, 0);
+    EXPECT_GT(readings, 0);
+    // Wire 5's stuck line is told whatever wires 1 and 2 leave: 13 left.
+    EXPECT_EQ(guide::wholeLeft(g), 13);
+    const digital::Diagnosis left = guide::narrowed(g);
+    bool a5 = false;
+    for (int a = 0; a < left.alternativeCount; ++a) {
+        const digital::Explanation &e = left.alternatives[static_cast<std::size_t>(a)];
+        for (int i = 0; i < e.faultCount; ++i) {
+            const digital::Fault &f = e.faults[static_cast<std::size_t>(i)];
+            if (f.kind == digital::Kind::StuckHigh && f.wires[0] == 5) {
+                EXPECT_EQ(f.causes, digital::kLineAStuck);
+                a5 = true;
+            }
+        }
+    }
+    EXPECT_TRUE(a5);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // worst outcome leaves the fewest readings to go.
 #include "guide_plan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -418,9 +419,42 @@ int wholeLeft(const Guide &guide) {
     return std::popcount(causes);
 }
 
+// When no plan settles what is left, still the step whose worst answer
+// leaves the fewest causes, if one tells any apart: a reading that helps is
+// not withheld for want of one that settles it all. From plan()'s search.
+Step tellingStep(const Guide &g) {
+    const Search &s = planning;
+    int fewest = std::popcount(causeSet(s, g.alive));
+    Step chosen;
+    for (int i = 0; i < s.stepCount; ++i) {
+        const Candidate &c = s.steps[static_cast<std::size_t>(i)];
+        const Step &step = c.step;
+        const bool fits = step.kind == StepKind::Meter
+                              ? step.cableOn == g.cableOn && (c.unsafe & g.alive) == 0
+                              : step.kind == StepKind::CableOff && g.cableOn && !g.cableOffUsed;
+        if (!fits || skipped(g, step)) {
+            continue;
+        }
+        std::array<std::uint64_t, kMaxLeft> children{};
+        const int n = split(c, g.alive, children);
+        int worst = 0;
+        for (int k = 0; k < n; ++k) {
+            worst =
+                std::max(worst, std::popcount(causeSet(s, children[static_cast<std::size_t>(k)])));
+        }
+        if (worst < fewest) {
+            fewest = worst;
+            chosen = step;
+        }
+    }
+    return chosen;
+}
+
 Step nextStep(const Guide &guide) {
     Step first;
-    static_cast<void>(plan(guide, first));
+    if (plan(guide, first) < 0) {
+        first = tellingStep(guide);
+    }
     return first;
 }
 

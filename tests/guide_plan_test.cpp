@@ -614,4 +614,45 @@ TEST(GuidePlan, AStepThatTellsSomeApartIsOfferedWhenNoneSettlesItAll) {
     EXPECT_TRUE(a5);
 }
 
+// A technician who can measure nothing is never asked one question twice,
+// and the guide ends: no step once skipped comes back, also after as many
+// skips as the guide keeps.
+TEST(GuidePlan, SkippingEveryReadingEndsWithNoQuestionAskedTwice) {
+    const std::vector<std::vector<std::string>> boards = {
+        {"A3:stuck=0"},
+        {"wire1:open", "wire2:open", "A5:stuck=1"},
+        {"A1:no-drive", "B6:reads=0", "B3:no-drive"},
+        {"A0:no-drive", "A2:no-drive", "B5:reads=0", "B7:reads=1"},
+    };
+    for (const std::vector<std::string> &items : boards) {
+        SCOPED_TRACE(items[0] + " and " + std::to_string(items.size() - 1) + " more");
+        sim::Faults faults;
+        ASSERT_TRUE(simFaults(items, faults));
+        static guide::Guide g;
+        guide::start(
+            digital::diagnose(simReadings(faults, false, digital::kPortA),
+                              simReadings(faults, false, digital::kPortB), simIdle(faults, false)),
+            g);
+        std::vector<Step> asked;
+        bool ended = false;
+        for (int steps = 0; steps < 200 && !ended; ++steps) {
+            const Step step = guide::nextStep(g);
+            ended = step.kind == StepKind::None;
+            if (ended) {
+                break;
+            }
+            if (step.kind != StepKind::Meter) {
+                ASSERT_TRUE(guide::answer(g, step, outcome(faults, false, step)));
+                continue;
+            }
+            ASSERT_EQ(std::count(asked.begin(), asked.end(), step), 0)
+                << "asked again after " << asked.size() << " skips";
+            asked.push_back(step);
+            guide::skip(g, step);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_LE(asked.size(), static_cast<std::size_t>(guide::kMaxSkipped));
+    }
+}
+
 }  // namespace

@@ -452,6 +452,10 @@ Step tellingStep(const Guide &g) {
 
 Step nextStep(const Guide &guide) {
     Step first;
+    // A skip no longer kept would bring its step back at once.
+    if (guide.skippedCount >= kMaxSkipped) {
+        return first;
+    }
     if (plan(guide, first) < 0) {
         first = tellingStep(guide);
     }

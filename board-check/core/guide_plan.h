@@ -64,7 +64,8 @@ int wholeLeft(const Guide &guide);
 // The next step: the first of the fewest readings that settle what is left
 // in the worst case, or where none settles it, the step whose worst answer
 // leaves the fewest causes. StepKind::None when one set of faults is left,
-// or when no step that is safe and not skipped can tell what is left apart.
+// when no step that is safe and not skipped can tell what is left apart, or
+// when kMaxSkipped steps were skipped.
 Step nextStep(const Guide &guide);
 
 // The worst-case number of readings to one set of faults from here, by

@@ -546,6 +546,28 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "drive, or line B5 does not read (its input stays low).",
           "Wire 6 reads low when port A drives it, and right when port B drives: line A6 does not "
           "drive, or line B6 does not read (its input stays low)."}},
+        {"three open wires beside a stuck line: choices alike in kind are told apart by wire",
+         {.faults = "wire1:open,wire2:open,wire3:open,A6:stuck=1"},
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): sentences over two lines
+         {"The readings of wires 1, 2 and 3 fit any of 3 explanations, and cannot tell which is "
+          "on the board; wires 1, 2 and 3 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1, 2 and 3 are shorted together.",
+          "2. Wires 1, 2 and 3 are shorted together. + Line A2 or B2 is stuck low.",
+          "3. Wires 1, 2 and 3 are shorted together. + Line A3 or B3 is stuck low.",
+          "Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is stuck "
+          "high."}},
+        {"a group beside faults on a crossed cable: only the fewest faults, though a cable "
+         "tried before took more",
+         {.faults = "B2:stuck=1,wire6:open,wire4-5:swap,wire3:open,wire3-6:short,wire1:open"},
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): sentences over two lines
+         {"The readings of wires 1, 3 and 6 fit any of 3 explanations, and cannot tell which is "
+          "on the board; wires 1, 3 and 6 read alike.",
+          "1. Line A1 or B1 is stuck low. + Wires 1, 3 and 6 are shorted together.",
+          "2. Wires 1, 3 and 6 are shorted together. + Line A3 or B3 is stuck low.",
+          "3. Wires 1, 3 and 6 are shorted together. + Line A6 or B6 is stuck low.",
+          "Wire 2 reads high whatever is driven, in both directions: line A2 or B2 is stuck "
+          "high.",
+          "Wires 4 and 5 are crossed: A4 reaches B5, and A5 reaches B4."}},
         {"four faults of different kinds on separate wires: four sentences",
          {.faults = "wire1:open,wire2-3:short,A5:stuck=1,B7:reads=1"},
          {"Wire 1 reads low whatever is driven, in both directions: line A1 or B1 is stuck low, "

@@ -1198,26 +1198,35 @@ TEST(Diagnosis, AGroupOfThreeFaultsIsNamedWhole) {
 // stuck: more sets fit than the search keeps, and the list says it is cut.
 // Each explanation it keeps still names only causes that fit together.
 TEST(Diagnosis, AListTheSearchCutSaysSo) {
-    // Four faults, one group of them with more fits than the search keeps.
     const std::vector<ModelFault> model = simulatorFaults();
-    Board board;
-    board.pull = 1;
-    for (const std::string name : {"A5:stuck=0", "wire1-7:short", "A0:reads=0", "B2:reads=1"}) {
-        const auto f = std::find_if(model.begin(), model.end(),
-                                    [&name](const ModelFault &m) { return m.name == name; });
-        ASSERT_NE(f, model.end()) << name;
-        apply(*f, board);
-    }
-    const Both read = readingsOf(board);
-    const Diagnosis d = diagnose(read);
-    EXPECT_EQ(d.outcome, Outcome::Ambiguous);
-    EXPECT_TRUE(d.moreAlternatives) << describe(d);
-    // Of a cut list, what every explanation has is not known: told whole.
-    EXPECT_EQ(d.groupCount, 0) << describe(d);
-    for (int a = 0; a < d.alternativeCount; ++a) {
-        std::string failure;
-        EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(a)], read, failure))
-            << failure << ": " << describe(d);
+    const std::vector<std::vector<std::string>> boards = {
+        // Four faults, one group of them with more fits than the search keeps.
+        {"A5:stuck=0", "wire1-7:short", "A0:reads=0", "B2:reads=1"},
+        // Two shorts and faults beside them: a cut list whose explanations
+        // would read as groups, were it whole.
+        {"wire2-4:short", "A5:reads=0", "wire2:open", "B2:reads=1", "A0:no-drive", "wire1-2:short"},
+    };
+    for (const std::vector<std::string> &names : boards) {
+        Board board;
+        board.pull = 1;
+        for (const std::string &name : names) {
+            const auto f = std::find_if(model.begin(), model.end(),
+                                        [&name](const ModelFault &m) { return m.name == name; });
+            ASSERT_NE(f, model.end()) << name;
+            apply(*f, board);
+        }
+        const Both read = readingsOf(board);
+        const Diagnosis d = diagnose(read);
+        EXPECT_EQ(d.outcome, Outcome::Ambiguous) << names.front();
+        EXPECT_TRUE(d.moreAlternatives) << describe(d);
+        // Of a cut list, what every explanation has is not known: told whole.
+        EXPECT_EQ(d.groupCount, 0) << describe(d);
+        EXPECT_EQ(d.certainCount, 0) << describe(d);
+        for (int a = 0; a < d.alternativeCount; ++a) {
+            std::string failure;
+            EXPECT_TRUE(everyCauseFits(d.alternatives[static_cast<std::size_t>(a)], read, failure))
+                << failure << ": " << describe(d);
+        }
     }
 }
 
@@ -1251,6 +1260,64 @@ TEST(Diagnosis, AListChangedIsToldInGroupsAfresh) {
     digital::groupAlternatives(d);
     EXPECT_EQ(d.groupCount, 0);
     EXPECT_EQ(d.certainCount, 0);
+}
+
+// Groups are told only where the list has every combination of their
+// choices, as a list a guide's steps leave may not: choices that go
+// together are one group, and a list that is no product is told whole.
+TEST(Diagnosis, GroupsAreToldOnlyWhereTheListHasEveryCombination) {
+    // Wires 1 and 2 read low and 5 and 6 high: two groups of three choices.
+    Board board;
+    board.open[1] = true;
+    board.open[2] = true;
+    board.stuck[kA][5] = 1;
+    board.stuck[kA][6] = 1;
+    const Diagnosis d = diagnose(readingsOf(board));
+    ASSERT_EQ(d.groupCount, 2) << describe(d);
+    ASSERT_EQ(digital::choiceCount(d, 0), 3);
+    ASSERT_EQ(digital::choiceCount(d, 1), 3);
+    // Wire 3: line B3 reads high, or line A3 is stuck high.
+    Board readsHigh;
+    readsHigh.reads[kB][3] = 1;
+    Board stuckHigh;
+    stuckHigh.stuck[kA][3] = 1;
+    const std::array<Explanation, 2> onWire3 = {diagnose(readingsOf(readsHigh)).alternatives[0],
+                                                diagnose(readingsOf(stuckHigh)).alternatives[0]};
+    // Each explanation: a choice of wires 1 and 2's, of wire 3's (-1: none)
+    // and of wires 5 and 6's.
+    const auto grouped = [&](std::initializer_list<std::array<int, 3>> list) {
+        Diagnosis left = d;
+        left.alternativeCount = 0;
+        for (const auto &[low, three, high] : list) {
+            Explanation e;
+            for (const Explanation &part :
+                 {digital::choiceOf(d, 0, low),
+                  three < 0 ? Explanation{} : onWire3.at(static_cast<std::size_t>(three)),
+                  digital::choiceOf(d, 1, high)}) {
+                for (int i = 0; i < part.faultCount; ++i) {
+                    e.faults[static_cast<std::size_t>(e.faultCount++)] =
+                        part.faults[static_cast<std::size_t>(i)];
+                }
+            }
+            left.alternatives[static_cast<std::size_t>(left.alternativeCount++)] = e;
+        }
+        left.outcome = Outcome::Ambiguous;
+        left.moreAlternatives = false;
+        digital::groupAlternatives(left);
+        std::string groups;
+        for (int g = 0; g < left.groupCount; ++g) {
+            groups += (g == 0 ? "" : " ") +
+                      std::to_string(left.groups[static_cast<std::size_t>(g)].wires) + "x" +
+                      std::to_string(digital::choiceCount(left, g));
+        }
+        return groups;
+    };
+    // Three of the four combinations: no product, told whole.
+    EXPECT_EQ(grouped({{0, -1, 0}, {1, -1, 1}, {0, -1, 1}}), "");
+    EXPECT_EQ(grouped({{0, -1, 0}, {1, -1, 1}, {0, -1, 1}, {1, -1, 0}}), "6x2 96x2");
+    // Wires 1 and 2's choice goes with 5 and 6's, wire 3's is free: two
+    // groups, one of them all four wires.
+    EXPECT_EQ(grouped({{0, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 1}}), "102x2 8x2");
 }
 
 TEST(Diagnosis, UnexplainedLinesAreDecodedPatternByPattern) {

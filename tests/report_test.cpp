@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guide_fixture.h"
@@ -2818,7 +2819,37 @@ TEST(ReportForms, EachAmbiguousGroupIsItsOwnResultOnItsOwnWires) {
                             "A6 ---------------- B6  1111111  1111111  see the explanations\n"}) {
         EXPECT_NE(text.find(row), std::string::npos) << row << "in\n" << text;
     }
+    // Under each group's sentence its own three choices, in the text and
+    // in the HTML, none on the other group's wires.
+    const auto between = [](const std::string &s, const std::string &start, const std::string &end,
+                            std::size_t after) {
+        const std::size_t first = s.find(start, after);
+        const std::size_t last = first == std::string::npos ? first : s.find(end, first);
+        return last == std::string::npos ? std::string() : s.substr(first, last - first);
+    };
+    for (const auto &[list, other] :
+         {std::pair{between(text, "The readings of wires 1 and 2", "Line B3 does not read", 0),
+                    "A5"},
+          std::pair{between(text, "The readings of wires 5 and 6", "Undriven inputs", 0), "A1"}}) {
+        EXPECT_NE(list.find("    3. "), std::string::npos) << list;
+        EXPECT_EQ(list.find("    4. "), std::string::npos) << list;
+        EXPECT_EQ(list.find(other), std::string::npos) << list;
+    }
     const std::string html = htmlOf(r);
+    const std::string start = R"(<ol class="explanations">)";
+    const std::size_t firstList = html.find(start);
+    const std::size_t secondList = html.find(start, firstList + 1);
+    ASSERT_NE(secondList, std::string::npos) << html;
+    for (const auto &[at, other] : {std::pair{firstList, "A5"}, std::pair{secondList, "A1"}}) {
+        const std::string list = between(html, start, "</ol>", at);
+        std::size_t items = 0;
+        for (std::size_t i = list.find("<li>"); i != std::string::npos;
+             i = list.find("<li>", i + 1)) {
+            ++items;
+        }
+        EXPECT_EQ(items, 3U) << list;
+        EXPECT_EQ(list.find(other), std::string::npos) << list;
+    }
     EXPECT_NE(elementWith(html, R"(id="wire-2")").find("ambiguous"), std::string::npos) << html;
     EXPECT_EQ(elementWith(html, R"(id="wire-3")").find("ambiguous"), std::string::npos) << html;
     EXPECT_NE(elementWith(html, R"(id="wire-5")").find("ambiguous"), std::string::npos) << html;

@@ -556,6 +556,18 @@ TEST_F(BoardCheck, SeveralFaultsAreToldTruthfully) {
           "3. Wires 1, 2 and 3 are shorted together. + Line A3 or B3 is stuck low.",
           "Wire 6 reads high whatever is driven, in both directions: line A6 or B6 is stuck "
           "high."}},
+        {"a short and a dead input on its wire beside a group: the faults named by first wire",
+         {.faults = "wire1-6:short,B6:reads=1,B3:reads=1,wire4:open,wire5:open"},
+         {"Wires 1 and 6 are shorted together.", "Line B3 does not read: its input stays high.",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): sentences over two lines
+          "The readings of wires 4 and 5 fit any of 3 explanations, and cannot tell which is on "
+          "the board; wires 4 and 5 read alike.",
+          "1. Line A4 or B4 is stuck low. + Wires 4 and 5 are shorted together.",
+          "2. Wire 4 reads low whatever is driven, in both directions: line A4 or B4 is stuck "
+          "low, or wire 4 is open. + Wire 5 reads low whatever is driven, in both directions: "
+          "line A5 or B5 is stuck low, or wire 5 is open.",
+          "3. Wires 4 and 5 are shorted together. + Line A5 or B5 is stuck low.",
+          "Line B6 does not read: its input stays high."}},
         {"a group beside faults on a crossed cable: only the fewest faults, though a cable "
          "tried before took more",
          {.faults = "B2:stuck=1,wire6:open,wire4-5:swap,wire3:open,wire3-6:short,wire1:open"},

@@ -1937,6 +1937,11 @@ void tellGroups(Diagnosis &d, const Explanation *all, std::size_t count) {
         d.groupCount = 0;
         d.choiceFaultCount = 0;
     }
+    // Taken group by group: a group's faults may start past the next
+    // group's first wire. Told by first wire, as an explanation is.
+    const auto end = d.certain.begin() + d.certainCount;
+    std::sort(d.certain.begin(), end,
+              [](const Fault &a, const Fault &b) { return identity(a) < identity(b); });
 }
 
 // Faults of an explanation on a wire another of its faults is on: what the

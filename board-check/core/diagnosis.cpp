@@ -1348,6 +1348,19 @@ void explainGroup(const Search &s, const Model &base, const Candidates &cs,
     g.size = g.fitCount > 0 ? 3 : 0;
 }
 
+// The next choice of one a group, turned as an odometer: false after the
+// last.
+template <typename CountOf>
+bool nextChoice(std::array<std::size_t, kWires> &choice, std::size_t groupCount, CountOf countOf) {
+    for (std::size_t gi = 0; gi < groupCount; ++gi) {
+        if (++choice[gi] < countOf(gi)) {
+            return true;
+        }
+        choice[gi] = 0;
+    }
+    return false;
+}
+
 // Each group's fits named on their own, the cable's faults aside: a
 // group's explanations, whose every combination of causes fits, as gather()
 // makes them; then the board's, every choice of one of those a group.
@@ -1424,15 +1437,9 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
             finish(e, base.floating);
             keep(s.grouped, e);
         }
-        more = false;
-        for (std::size_t gi = 0; gi < groupCount && !more; ++gi) {
-            if (++choice[gi] < choices[gi].count) {
-                more = true;
-            } else {
-                choice[gi] = 0;
-            }
-        }
-        more = more && !s.grouped.more;
+        more = nextChoice(choice, groupCount,
+                          [&choices](std::size_t gi) { return choices[gi].count; }) &&
+               !s.grouped.more;
     }
 }
 
@@ -1599,14 +1606,8 @@ std::size_t searchGroups(Search &s, const Model &base, int breadth, std::size_t 
         } else {
             s.more = true;
         }
-        more = false;
-        for (std::size_t gi = 0; gi < groupCount && !more; ++gi) {
-            if (++choice[gi] < groups[gi].fitCount) {
-                more = true;
-            } else {
-                choice[gi] = 0;
-            }
-        }
+        more = nextChoice(choice, groupCount,
+                          [&groups](std::size_t gi) { return groups[gi].fitCount; });
         // Choices left when the fits are full: the list is cut.
         s.more = s.more || (more && s.fitCount == kMaxFits);
         more = more && s.fitCount < kMaxFits;

@@ -639,18 +639,14 @@ std::size_t cableFaults(const Perm &perm) {
 }
 
 // Notes a set of any number of faults that fits.
-void recordSet(Search &s, const Model &base, const Candidate *const *set, std::size_t count) {
+// A set of faults on a cable and pull, as a fit; false when one of them
+// only crosses wires inside a short, which the cable without it gives too.
+bool fitOf(const Model &base, const Candidate *const *set, std::size_t count, Fit &fit) {
     for (std::size_t i = 0; i < count; ++i) {
         if (crossesInsideShort(base.perm, set[i])) {
-            return;
+            return false;
         }
     }
-    // An explanation holds at most so many entries: a longer one is cut.
-    if (s.fitCount == kMaxFits || count + cableFaults(base.perm) > kMaxExplanationFaults) {
-        s.more = true;
-        return;
-    }
-    Fit &fit = s.fits[s.fitCount++];
     fit.count = 0;
     fit.perm = base.perm;
     fit.pull = base.pull;
@@ -658,6 +654,20 @@ void recordSet(Search &s, const Model &base, const Candidate *const *set, std::s
     for (std::size_t i = 0; i < count; ++i) {
         fit.faults[fit.count++] = *set[i];
     }
+    return true;
+}
+
+void recordSet(Search &s, const Model &base, const Candidate *const *set, std::size_t count) {
+    Fit fit;
+    if (!fitOf(base, set, count, fit)) {
+        return;
+    }
+    // An explanation holds at most so many entries: a longer one is cut.
+    if (s.fitCount == kMaxFits || count + cableFaults(base.perm) > kMaxExplanationFaults) {
+        s.more = true;
+        return;
+    }
+    s.fits[s.fitCount++] = fit;
 }
 
 // Notes none, one or two faults that fit: `second` only with `first`.
@@ -679,11 +689,14 @@ void finish(Explanation &e, bool floating) {
 }
 
 // A fit named as the report names it, each fault with the one cause it has.
+// What an undriven input reads under a pull, or on a floating board.
+Undriven levelOf(bool floating, Word pull) {
+    return floating ? Undriven::Unknown : pull == kLow ? Undriven::Low : Undriven::High;
+}
+
 Explanation explain(const Fit &fit, const Search &s) {
     Explanation e;
-    e.undriven = fit.floating       ? Undriven::Unknown
-                 : fit.pull == kLow ? Undriven::Low
-                                    : Undriven::High;
+    e.undriven = levelOf(fit.floating, fit.pull);
     addCycles(e, fit.perm);
     for (std::size_t i = 0; i < fit.count; ++i) {
         addFault(e, named(fit.faults[i], fit, s));
@@ -1373,24 +1386,16 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
         std::array<std::size_t, kMaxAlternatives> sizes{};
     };
     std::array<Choices, kWires> choices{};
-    Undriven undriven = Undriven::Unknown;
     for (std::size_t gi = 0; gi < groupCount; ++gi) {
         const Group &g = groups[gi];
         std::array<Fit, kMaxGroupFits> fits{};
         std::size_t fitCount = 0;
         for (std::size_t f = 0; f < g.fitCount; ++f) {
-            Fit &fit = fits[fitCount];
-            fit.perm = base.perm;
-            fit.pull = base.pull;
-            fit.floating = base.floating;
-            fit.count = 0;
-            bool crosses = false;
+            std::array<const Candidate *, kMaxGroupFaults> set{};
             for (std::size_t i = 0; i < g.fits[f].count; ++i) {
-                const Candidate &c = cs.list[g.fits[f].at[i]];
-                crosses = crosses || crossesInsideShort(base.perm, &c);
-                fit.faults[fit.count++] = c;
+                set[i] = &cs.list[g.fits[f].at[i]];
             }
-            fitCount += crosses ? 0 : 1;
+            fitCount += fitOf(base, set.data(), g.fits[f].count, fits[fitCount]) ? 1 : 0;
         }
         const Kept part = gather(s, fits.data(), fitCount, g.more);
         s.grouped.more = s.grouped.more || part.more;
@@ -1401,7 +1406,6 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
                 s.grouped.more = true;
                 break;
             }
-            undriven = e.undriven;
             std::size_t size = 0;
             for (std::size_t i = 0; i < static_cast<std::size_t>(e.faultCount); ++i) {
                 const Kind kind = e.faults[i].kind;
@@ -1419,7 +1423,7 @@ void keepEachGroup(Search &s, const Model &base, const Candidates &cs,
     std::array<std::size_t, kWires> choice{};
     for (bool more = true; more;) {
         Explanation e;
-        e.undriven = undriven;
+        e.undriven = levelOf(base.floating, base.pull);
         addCycles(e, base.perm);
         std::size_t faults = static_cast<std::size_t>(e.faultCount);
         for (std::size_t gi = 0; gi < groupCount; ++gi) {
@@ -1843,9 +1847,11 @@ std::size_t freeGroups(const Explanation *all, std::size_t count,
     while (groupCount > 1) {
         // Distinct explanations are distinct combinations: the list is
         // every combination when it has as many as their product.
+        std::array<std::size_t, kWires> parts{};
         std::size_t product = 1;
-        for (std::size_t g = 0; g < groupCount && product <= count; ++g) {
-            product *= partCount(all, count, groups[g]);
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            parts[g] = partCount(all, count, groups[g]);
+            product = std::min(product * parts[g], count + 1);
         }
         if (product == count) {
             return groupCount;
@@ -1854,8 +1860,7 @@ std::size_t freeGroups(const Explanation *all, std::size_t count,
         for (std::size_t g = 0; g < groupCount && !merged; ++g) {
             for (std::size_t h = g + 1; h < groupCount && !merged; ++h) {
                 const unsigned both = groups[g] | groups[h];
-                if (partCount(all, count, both) !=
-                    partCount(all, count, groups[g]) * partCount(all, count, groups[h])) {
+                if (partCount(all, count, both) != parts[g] * parts[h]) {
                     groups[g] = both;
                     groups[h] = groups[--groupCount];
                     merged = true;
@@ -1999,16 +2004,20 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
     const auto mayBe = [&s, &d](Word pull) {
         return d.floating ? pull == kLow : readsPull(s, pull);
     };
-    for (int size = 1; size <= 2 && s.fitCount == 0; ++size) {
+    // Every cable tried, under each pull the readings allow.
+    const auto eachBase = [&](const auto &search) {
         for (Word pull : {kLow, kHigh}) {
             for (std::size_t i = 0; i < perms.count && mayBe(pull); ++i) {
                 Model base;
                 base.perm = perms.list[i];
                 base.pull = pull;
                 base.floating = d.floating;
-                searchCable(s, base, size);
+                search(base);
             }
         }
+    };
+    for (int size = 1; size <= 2 && s.fitCount == 0; ++size) {
+        eachBase([&](const Model &base) { searchCable(s, base, size); });
     }
 
     // Three faults or more: the wires that read wrong explained in groups,
@@ -2017,16 +2026,10 @@ Diagnosis diagnose(const Readings &aToB, const Readings &bToA, const Idle &idle,
     std::size_t fewest = 0;
     const bool grouped = s.fitCount == 0;
     for (int breadth = 0; grouped && breadth < 4 && (breadth < 3 || fewest == 0); ++breadth) {
-        for (Word pull : {kLow, kHigh}) {
-            for (std::size_t i = 0; i < perms.count && mayBe(pull); ++i) {
-                Model base;
-                base.perm = perms.list[i];
-                base.pull = pull;
-                base.floating = d.floating;
-                const std::size_t total = searchGroups(s, base, breadth, fewest);
-                fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
-            }
-        }
+        eachBase([&](const Model &base) {
+            const std::size_t total = searchGroups(s, base, breadth, fewest);
+            fewest = total != 0 && (fewest == 0 || total < fewest) ? total : fewest;
+        });
     }
 
     const bool found = s.fitCount > 0 || s.grouped.count > 0;

@@ -62,7 +62,8 @@ struct Fault {
     std::int64_t lastSeenMs = 0;
     // WiringAmbiguous: the list it tells, one group's of the diagnosis or
     // digital::kWholeBoard (`wiring.wires`: every wire the list names), how
-    // many it lists, and whether more fit than are listed.
+    // many it lists, and whether more fit than are listed. Every other
+    // kind's is kWholeBoard: it tells the whole board's readings.
     int group = digital::kWholeBoard;
     int alternatives = 0;
     bool moreAlternatives = false;

@@ -309,8 +309,7 @@ void wireLabels(Out out, const CheckResult &check, int n) {
         } else if (fault.kind == Kind::WiringAmbiguous || fault.kind == Kind::WiringUnexplained) {
             // A wire left out of the diagnosis is told by its own label.
             const digital::Diagnosis &d = check.diagnosis;
-            const unsigned mine =
-                fault.kind == Kind::WiringAmbiguous ? digital::wiresTold(d, fault.group) : 0xFFU;
+            const unsigned mine = digital::wiresTold(d, fault.group);
             if (!has(d.ignoredWires, n) && has(mine, n) &&
                 (digital::misread(d.aToB, n) != 0 || digital::misread(d.bToA, n) != 0)) {
                 separate(out, first);

@@ -193,8 +193,7 @@ std::array<Wire, digital::kWires> wiresOf(const CheckResult &check) {
             // Each wire of its own that read wrong: which fault it is, the
             // sentences say.
             const digital::Diagnosis &d = check.diagnosis;
-            const unsigned mine =
-                fault.kind == Kind::WiringAmbiguous ? digital::wiresTold(d, fault.group) : 0xFFU;
+            const unsigned mine = digital::wiresTold(d, fault.group);
             for (int n = 0; n < digital::kWires; ++n) {
                 const bool left = ((d.ignoredWires >> static_cast<unsigned>(n)) & 1U) != 0;
                 if (!left && ((mine >> static_cast<unsigned>(n)) & 1U) != 0 &&

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "own_file.h"
 #include "summary.h"
 
 namespace {
@@ -18,9 +19,10 @@ using summary::By;
 using summary::Figures;
 using summary::Tally;
 
-// A file with `text` in it, read from its start.
-std::FILE *fileOf(const std::string &text) {
-    std::FILE *file = std::tmpfile();
+// A file of the test's own with `text` in it, read from its start; the
+// caller closes it and removes `path`.
+std::FILE *fileOf(const std::string &text, std::string &path) {
+    std::FILE *file = ownFile(path);
     if (file == nullptr) {
         return nullptr;
     }
@@ -34,10 +36,12 @@ void read(Tally &tally, std::initializer_list<std::string> files) {
     for (const std::string &text : files) {
         const int index = static_cast<int>(tally.files.size());
         tally.files.push_back(std::string(1, static_cast<char>('a' + index)) + ".jsonl");
-        std::FILE *file = fileOf(text);
+        std::string path;
+        std::FILE *file = fileOf(text, path);
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(summary::readStream(tally, file, index));
         static_cast<void>(std::fclose(file));
+        static_cast<void>(std::remove(path.c_str()));
     }
 }
 
@@ -92,39 +96,23 @@ std::vector<std::string> pareto(const Tally &tally, const Figures &f) {
     return rows;
 }
 
-std::string jsonOf(Tally &tally) {
-    std::FILE *file = std::tmpfile();
+// What a summary writer writes of `tally`; "" when no file could be made.
+std::string writtenBy(void (*write)(std::FILE *, Tally &), Tally &tally) {
+    std::string path;
+    std::FILE *file = ownFile(path);
     if (file == nullptr) {
         return "";
     }
-    summary::writeJson(file, tally);
-    std::rewind(file);
-    std::string text;
-    std::array<char, 4096> chunk{};
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-        text.append(chunk.data(), got);
-    }
+    write(file, tally);
+    std::string text = readBack(file);
     static_cast<void>(std::fclose(file));
+    static_cast<void>(std::remove(path.c_str()));
     return text;
 }
 
-std::string textOf(Tally &tally) {
-    std::FILE *file = std::tmpfile();
-    if (file == nullptr) {
-        return "";
-    }
-    summary::writeText(file, tally);
-    std::rewind(file);
-    std::string text;
-    std::array<char, 4096> chunk{};
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-        text.append(chunk.data(), got);
-    }
-    static_cast<void>(std::fclose(file));
-    return text;
-}
+std::string jsonOf(Tally &tally) { return writtenBy(summary::writeJson, tally); }
+
+std::string textOf(Tally &tally) { return writtenBy(summary::writeText, tally); }
 
 // Two logs, out of order in time and in file:
 //   a:1 SN-1 05s fault (stuck 3)     a:2 SN-2 01s pass       a:3 SN-1 09s pass
@@ -528,10 +516,12 @@ TEST(Summary, JsonStringsAreEscapedAsTheRecordsAre) {
     Tally tally;
     tally.settings.by = By::Station;
     tally.files.emplace_back("\xff\tlog.jsonl");
-    std::FILE *file = fileOf(line + "not json\n");
+    std::string path;
+    std::FILE *file = fileOf(line + "not json\n", path);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(summary::readStream(tally, file, 0));
     static_cast<void>(std::fclose(file));
+    static_cast<void>(std::remove(path.c_str()));
     const std::string json = jsonOf(tally);
     EXPECT_NE(json.find(R"({"key": "q\" b\\ t\t n\n r\r \u0001 \u007f é", "records": 1)"),
               std::string::npos)
